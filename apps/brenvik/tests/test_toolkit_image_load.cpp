@@ -333,3 +333,37 @@ TEST(ToolkitImageLoad, AJpegTurnedByItsOrientationOpensTurned)
     ASSERT_EQ(fromWorker.GetHeight(), 60);
     EXPECT_TRUE(std::equal(image.GetData(), image.GetData() + image.GetByteCount(), fromWorker.GetData()));
 }
+
+// A TIFF is seen as its Orientation tag says, every one of the eight: the
+// toolkit's reader applies only the flips, and a turned picture came out on
+// its side. The oracle is the tag's own definition: which stored quadrant
+// (red, green above; blue, white below) each seen quadrant shows.
+TEST(ToolkitImageLoad, ATiffIsSeenAsItsOrientationSays)
+{
+    enum Colour { R, G, B, W };
+    static const unsigned char rgb[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    // Seen top left, top right, bottom left, bottom right.
+    const Colour seen[9][4] = {{}, {R, G, B, W}, {G, R, W, B}, {W, B, G, R}, {B, W, R, G},
+                               {R, B, G, W}, {B, R, W, G}, {W, G, B, R}, {G, W, R, B}};
+    TempDir dir;
+    const int width = 40, height = 24;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        const std::string path = dir.Write("turned.tif", MakeQuadrantTiff(width, height, orientation));
+        ReliefImage image;
+        std::wstring message;
+        ASSERT_TRUE(LoadImageFile(ToWide(path), image, message)) << ToUtf8(message);
+        const bool turned = orientation >= 5;
+        ASSERT_EQ(image.GetWidth(), turned ? height : width);
+        ASSERT_EQ(image.GetHeight(), turned ? width : height);
+        int wrong = 0;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x) {
+                const unsigned char* want =
+                    rgb[seen[orientation][(y * 2 / image.GetHeight()) * 2 + x * 2 / image.GetWidth()]];
+                wrong += image.GetRed(x, y) != want[0] || image.GetGreen(x, y) != want[1] ||
+                         image.GetBlue(x, y) != want[2];
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}

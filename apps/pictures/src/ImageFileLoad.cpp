@@ -39,10 +39,10 @@ bool LoadImageFile(const std::filesystem::path& path, ReliefImage& image, std::w
         // like ours get only a file that holds its picture, however large.
         if (check == ImageCheck::Unknown)
             check = DecodeWithToolkit(bytes, image);
-        // Neither decoder turns a picture as its Exif orientation says
+        // Neither decoder turns a picture wholly as its orientation says
         // (every phone photo carries one): turned here, once, for both.
         if (check == ImageCheck::Ok)
-            image = OrientImage(image, ReadImageOrientation(bytes.data(), bytes.size()));
+            image = OrientDecodedImage(image, bytes.data(), bytes.size());
     }
     if (check == ImageCheck::Ok)
         return true;

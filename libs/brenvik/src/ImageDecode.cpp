@@ -176,28 +176,43 @@ std::uint32_t LittleEndian32(const unsigned char* p)
     return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
 }
 
-// The decoder sizes an OS/2 bitmap's palette (12-byte header, 1 to 8 bits a
-// pixel) from the pixel offset as if its header were 24 bytes: four colours
-// short, and the pixels that index them take colours it never read. It is
-// handed the file with as many bytes put before the pixels (and the offset
-// moved past them) as make its count the palette's own, up to 256 colours.
-// Empty when the file is no such bitmap or needs nothing.
-std::vector<unsigned char> Os2BitmapWithWholePalette(const unsigned char* data, std::size_t size)
+// The decoder sizes a bitmap's palette (1 to 8 bits a pixel) from the bytes
+// between its header and its pixels, and a pixel whose index lies past the
+// colours it read takes whatever its own table held there before: pixels that
+// differ from one reading to the next. Of an OS/2 bitmap (12-byte header) it
+// counts that room as if the header were 24 bytes, four colours short. It is
+// handed the file with as many black colours put before the pixels (the
+// offset moved past them) as make its count every index the depth can hold,
+// as the bitmap readers give such a pixel black; a palette already as long is
+// kept as it is, and so is a file of no colours. Empty when the file is no
+// such bitmap or needs nothing.
+std::vector<unsigned char> BitmapWithWholePalette(const unsigned char* data, std::size_t size)
 {
     std::vector<unsigned char> kept;
-    if (!StartsWith(data, size, "BM", 2) || size < 26 || LittleEndian32(data + 14) != 12 || data[24] > 8 ||
-        data[25] != 0)
+    if (!StartsWith(data, size, "BM", 2) || size < 30)
         return kept;
-    const std::uint32_t offset = LittleEndian32(data + 10);
-    if (offset < 26 + 3 || offset > size)
+    const std::uint32_t header = LittleEndian32(data + 14), offset = LittleEndian32(data + 10);
+    const bool os2 = header == 12;
+    if (!os2 && (header < 40 || header > 124 || size < 34 || LittleEndian32(data + 30) != 0))
         return kept;
-    const std::uint32_t colours = std::min<std::uint32_t>((offset - 26) / 3, 256);
-    const std::uint32_t wanted = 38 + 3 * colours;
+    const unsigned bits = os2 ? data[24] | (unsigned(data[25]) << 8) : data[28] | (unsigned(data[29]) << 8);
+    if (bits != 1 && bits != 4 && bits != 8)
+        return kept;
+    const std::uint32_t tableAt = 14 + header, entry = os2 ? 3 : 4;
+    // Where the decoder begins counting colours, and how many the file holds.
+    const std::uint32_t countFrom = os2 ? 38 : tableAt;
+    if (offset < tableAt || offset > size)
+        return kept;
+    const std::uint32_t held = (offset - tableAt) / entry;
+    // A bitmap of no colours at all is no palette of the decoder's to fill.
+    if (held == 0)
+        return kept;
+    const std::uint32_t colours = std::min<std::uint32_t>(256, std::max<std::uint32_t>(held, 1u << bits));
+    const std::uint32_t wanted = countFrom + entry * colours;
     if (wanted <= offset)
         return kept;
-    const std::uint32_t added = wanted - offset;
     kept.assign(data, data + offset);
-    kept.insert(kept.end(), added, 0);
+    kept.insert(kept.end(), wanted - offset, 0);
     kept.insert(kept.end(), data + offset, data + size);
     for (int i = 0; i < 4; ++i)
         kept[10 + i] = static_cast<unsigned char>(wanted >> (8 * i));
@@ -243,7 +258,7 @@ ImageCheck DecodeImage(const unsigned char* data, std::size_t size, ReliefImage&
     if (trimmed.empty())
         trimmed = PsdWithoutExtraChannels(data, size);
     if (trimmed.empty())
-        trimmed = Os2BitmapWithWholePalette(data, size);
+        trimmed = BitmapWithWholePalette(data, size);
     if (trimmed.empty())
         trimmed = BitmapWithPixelsAfterItsHeader(data, size);
     if (!trimmed.empty()) {

@@ -1,5 +1,5 @@
 // Which stored row is a picture's top: the Exif Orientation tag (0x0112) of a
-// JPEG's Exif segment or a PNG's eXIf chunk. Neither decoder reads it, so the
+// JPEG's Exif segment, a PNG's eXIf chunk or a TIFF's first directory. The
 // one tag is read here; the bytes are outside input, and every offset and
 // count is checked against the bytes before it is followed. The walk reads
 // each segment or chunk header once, so it ends within the file's length.
@@ -123,6 +123,11 @@ int PngOrientation(const unsigned char* data, std::size_t size)
     return 1;
 }
 
+bool IsTiff(const unsigned char* data, std::size_t size)
+{
+    return size >= 4 && (std::memcmp(data, "II*\0", 4) == 0 || std::memcmp(data, "MM\0*", 4) == 0);
+}
+
 } // namespace
 
 int ReadImageOrientation(const unsigned char* data, std::size_t size)
@@ -133,7 +138,21 @@ int ReadImageOrientation(const unsigned char* data, std::size_t size)
         return JpegOrientation(data, size);
     if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0)
         return PngOrientation(data, size);
+    // A TIFF is the structure an Exif block holds.
+    if (IsTiff(data, size))
+        return ExifBytes(data, size).Orientation();
     return 1;
+}
+
+ReliefImage OrientDecodedImage(const ReliefImage& image, const unsigned char* data, std::size_t size)
+{
+    const int orientation = ReadImageOrientation(data, size);
+    if (!IsTiff(data, size))
+        return OrientImage(image, orientation);
+    if (orientation < 5)
+        return image;
+    // The flips are their own undoing: the stored picture back, then turned.
+    return OrientImage(OrientImage(image, orientation - 4), orientation);
 }
 
 ReliefImage OrientImage(const ReliefImage& image, int orientation)

@@ -510,18 +510,27 @@ std::string MakeBlankGif(int width, int height)
     return out + GifLzw(pixels, 2) + ";";
 }
 
-std::string MakeRawTiff(int width, int height, int samples)
+namespace {
+
+// An uncompressed TIFF of 8-bit samples holding `pixels`, with an Orientation
+// tag when `orientation` is not 0.
+std::string RawTiff(int width, int height, int samples, const std::string& pixels, unsigned orientation)
 {
-    const std::uint32_t pixelBytes = static_cast<std::uint32_t>(width) * height * samples;
-    const struct {
+    struct Entry {
         unsigned tag, type, count, value;
-    } entries[] = {{256, 4, 1, unsigned(width)}, {257, 4, 1, unsigned(height)}, {258, 3, unsigned(samples), 8},
-                   {259, 3, 1, 1}, {262, 3, 1, samples == 3 ? 2u : 1u}, {273, 4, 1, 0}, {277, 3, 1, unsigned(samples)},
-                   {278, 4, 1, unsigned(height)}, {279, 4, 1, pixelBytes}};
+    };
+    std::vector<Entry> entries = {{256, 4, 1, unsigned(width)}, {257, 4, 1, unsigned(height)},
+                                  {258, 3, unsigned(samples), 8}, {259, 3, 1, 1},
+                                  {262, 3, 1, samples == 3 ? 2u : 1u}, {273, 4, 1, 0},
+                                  {277, 3, 1, unsigned(samples)}, {278, 4, 1, unsigned(height)},
+                                  {279, 4, 1, unsigned(pixels.size())}};
+    if (orientation != 0)
+        entries.insert(entries.begin() + 6, Entry{274, 3, 1, orientation});
     // The bits of each sample, when there are several, follow the directory;
     // the pixels follow them.
-    const std::uint32_t depths = 8 + 2 + 12 * std::size(entries) + 4, data = depths + 2 * samples;
-    std::string out = std::string("II*\0", 4) + Le32(8) + Le16(std::size(entries));
+    const std::uint32_t depths = 8 + 2 + 12 * static_cast<std::uint32_t>(entries.size()) + 4,
+                        data = depths + 2 * samples;
+    std::string out = std::string("II*\0", 4) + Le32(8) + Le16(static_cast<unsigned>(entries.size()));
     for (const auto& e : entries) {
         std::string value = e.type == 3 ? Le16(e.value) + Le16(0) : Le32(e.value);
         if (e.tag == 273)
@@ -533,10 +542,17 @@ std::string MakeRawTiff(int width, int height, int samples)
     out += Le32(0);
     for (int s = 0; s < samples; ++s)
         out += Le16(8);
-    std::string pixels(pixelBytes, '\0');
+    return out + pixels;
+}
+
+} // namespace
+
+std::string MakeRawTiff(int width, int height, int samples)
+{
+    std::string pixels(static_cast<std::size_t>(width) * height * samples, '\0');
     for (std::size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = static_cast<char>((i / samples) * 7 % 251);
-    return out + pixels;
+    return RawTiff(width, height, samples, pixels, 0);
 }
 
 std::string MakeTopDownBmp(int width, int height)
@@ -600,6 +616,12 @@ std::string MakeQuadrantPng(int width, int height)
     std::string out;
     stbi_write_png_to_func(Append, &out, width, height, 3, rgb.data(), width * 3);
     return out;
+}
+
+std::string MakeQuadrantTiff(int width, int height, int orientation)
+{
+    const auto rgb = Quadrants(width, height);
+    return RawTiff(width, height, 3, std::string(rgb.begin(), rgb.end()), static_cast<unsigned>(orientation));
 }
 
 std::string WithExifOrientation(std::string picture, int orientation, bool bigEndian)

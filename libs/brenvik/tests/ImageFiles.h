@@ -103,9 +103,11 @@ std::string MakePicWithPackets(int width, int height, int packets, int runs);
 std::string MakePaddedPsd(int width, int height, std::size_t resources, bool pixels);
 
 // Pictures of four quadrants of pure colours (red, green above; blue, white
-// below), as a JPEG of the best quality or a PNG.
+// below), as a JPEG of the best quality, a PNG, or an uncompressed TIFF whose
+// directory holds the Orientation tag (none for 0).
 std::string MakeQuadrantJpeg(int width, int height);
 std::string MakeQuadrantPng(int width, int height);
+std::string MakeQuadrantTiff(int width, int height, int orientation);
 // The picture with an Exif block holding the Orientation tag (a JPEG's APP1
 // segment after its start, a PNG's eXIf chunk after its header), in the byte
 // order asked for.

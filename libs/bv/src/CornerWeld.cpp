@@ -33,15 +33,14 @@ uint8_t ShardOf(const VertexKey& key)
 
 } // namespace
 
-WeldedCorners WeldCorners(const std::vector<CFace2>& triangles, double tolerance)
+WeldedCorners WeldCorners(const std::vector<CFace2>& triangles)
 {
     const std::size_t corners = 3 * triangles.size();
     if (corners > static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
         throw std::length_error("too many corners to weld");
-    const VertexHash keyMaker(tolerance, 16);
     // A corner's key is made again where it is looked up rather than kept:
     // 24 bytes a corner held for the whole weld cost more than making it twice.
-    const auto keyOf = [&](std::size_t c) { return keyMaker.MakeKey(Point(triangles[c / 3].v[c % 3])); };
+    const auto keyOf = [&](std::size_t c) { return FloatPrecisionKey(Point(triangles[c / 3].v[c % 3])); };
     std::vector<uint8_t, FirstTouchAllocator<uint8_t>> shardOf(corners);
     const int pieces = PieceCount(corners, kCornersPerPiece);
     RunPieces(pieces, [&](int piece) {

@@ -35,7 +35,7 @@ std::shared_ptr<bvIndexedPolygonObject> BuildIndexedPolygonObject(const std::vec
 {
     using bv::detail::RunPieces;
     auto object = std::make_shared<bvIndexedPolygonObject>(isAuxiliary);
-    bv::detail::WeldedCorners welded = bv::detail::WeldCorners(triangles, 0.0001f);
+    bv::detail::WeldedCorners welded = bv::detail::WeldCorners(triangles);
     // Triangles that collapse to an edge or a point are dropped; each piece
     // counts the ones it keeps first, which places them in the lists.
     const int pieces = bv::detail::PieceCount(triangles.size(), kTrianglesPerPiece);

@@ -1,10 +1,12 @@
 #include "bv/PolygonObject.h"
 
 #include <cmath>
+#include <utility>
 
 #include <glm/glm.hpp>
 
 #include "InternalCheck.h"
+#include "bv/FaceAtFloatPrecision.h"
 #include "bv/IndexedPolygonObject.h"
 #include "bv/progress.h"
 
@@ -222,24 +224,24 @@ bool bvPolygonObject::CheckModel()
     std::size_t kept = 0;
     for (std::size_t i = 0; i < triangles.size(); ++i) {
         CFace2 f = triangles[i];
-        bool keep = f.IsValid();
-        // Such a face faces the way its corners turn: testing its order
-        // against the missing normal would swap them and turn it inside out.
-        if (keep && !HasDirection(f.normal))
-            f.ComputeNormal();
-        if (keep && !f.CheckOrder()) {
-            f.FixOrder();
-            if (!f.CheckOrder()) {
-                f.ComputeNormal();
-                f.FixOrder();
-                keep = f.CheckOrder();
-            }
-        }
-        if (!keep) {
+        // Only a face two of whose corners are one at the precision of their
+        // floats goes, as the file's weld dropped them: a tolerance in
+        // millimetres took most faces of a part drawn in metres.
+        if (RepeatsACorner(f)) {
             erased = true;
             continue;
         }
-        f.ComputeNormal();
+        // A face whose corners lie on one line has no side to order them by
+        // and is kept as it is. A face whose normal gives no side (none, or
+        // one along the face) faces the way its corners turn: testing the
+        // order against it would turn the face inside out.
+        if (HasArea(f)) {
+            CFace2 turned = f;
+            std::swap(turned.v[0], turned.v[1]);
+            if (HasDirection(f.normal) && turned.CheckOrder())
+                f = turned;
+            f.ComputeNormal();
+        }
         triangles[kept++] = f;
     }
     triangles.resize(kept);
@@ -329,14 +331,15 @@ void bvPolygonObject::ApplyPlacement()
     placement = ObjectTransform();
     ++revision;
     for (CFace2& f : triangles) {
-        const Pointf p0 = MapThrough(m, f.v[0]), p1 = MapThrough(m, f.v[1]), p2 = MapThrough(m, f.v[2]);
-        Pointf n = (p2 - p1).Cross(p0 - p1);
+        f.v[0] = MapThrough(m, f.v[0]);
+        f.v[1] = MapThrough(m, f.v[1]);
+        f.v[2] = MapThrough(m, f.v[2]);
+        // In double precision: the float product could turn a sliver's
+        // normal over, and the next check would then turn the sliver inside out.
+        Point n = ExactEdgeCross(f);
         if (!n.Normalize())
-            n = Pointf(0, 0, 0);
-        f.v[0] = p0;
-        f.v[1] = p1;
-        f.v[2] = p2;
-        f.normal = n;
+            n = Point(0, 0, 0);
+        f.normal = Pointf(n);
     }
     MapAllPolylines([&](const Pointf& p) { return MapThrough(m, p); });
     if (edges)

@@ -105,7 +105,10 @@ void RebuildPolylines(std::vector<CFace2> triangles, std::vector<CPolylinef>& op
 {
     open.clear();
     closed.clear();
-    VertexHash hash(kWeld, BucketsFor(triangles.size(), 5000));
+    // At the triangles' own precision, as a mesh file's weld found them: at
+    // the drawings' fixed weld a part drawn in metres, reopened, lost all but
+    // a few of its edges, and edges picked on it no longer matched.
+    VertexHash hash = VertexHash::AtFloatPrecision(BucketsFor(triangles.size(), 5000));
     DropCollapsed(triangles, hash, nullptr, progress);
     // A second lookup of the kept corners finds the same indices.
     std::vector<IndexedFace> triples;

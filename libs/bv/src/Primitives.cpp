@@ -10,6 +10,8 @@
 #include "InternalCheck.h"
 #include "bv/BoundingBox.h"
 #include "bv/Matrix.h"
+#include "bv/FaceAtFloatPrecision.h"
+#include "bv/VertexHash.h"
 
 namespace {
 
@@ -44,9 +46,9 @@ Pointf& CFace2::GetVertex(int i)
 
 bool CFace2::CheckOrder() const
 {
-    const Pointf c = EdgeCross(v);
-    const double k = static_cast<double>(c.Dot(normal)) / (c.Length() * normal.Length());
-    return k > 0.0;
+    // In double precision: the float product lost the sign of faces a
+    // thousandth of a millimetre across (a part drawn in metres).
+    return ExactEdgeCross(*this).Dot(Point(normal)) > 0.0;
 }
 
 bool CFace2::FixOrder()
@@ -59,12 +61,11 @@ bool CFace2::FixOrder()
 
 void CFace2::ComputeNormal()
 {
-    const Point a(v[0] - v[2]), b(v[1] - v[2]);
-    Pointf c(a.Cross(b));
-    if (c != Pointf()) {
-        c.MakeUnit();
-        normal = c;
-    }
+    // Any turn at all gives a direction: a tolerance here left the faces of
+    // a part drawn in metres, a thousandth across, with their old normals.
+    Point c = ExactEdgeCross(*this);
+    if (c.Normalize())
+        normal = Pointf(c);
 }
 
 bool CFace2::IsValid() const
@@ -75,15 +76,31 @@ bool CFace2::IsValid() const
     return !EdgeCross(v).IsIdentical(Pointf());
 }
 
+Point ExactEdgeCross(const CFace2& face)
+{
+    const Pointf* v = face.v;
+    return (Point(v[0]) - Point(v[2])).Cross(Point(v[1]) - Point(v[2]));
+}
+
+bool RepeatsACorner(const CFace2& face)
+{
+    const Pointf* v = face.v;
+    return SameAtFloatPrecision(v[0], v[1]) || SameAtFloatPrecision(v[1], v[2]) || SameAtFloatPrecision(v[2], v[0]);
+}
+
+bool HasArea(const CFace2& face) { return !ExactEdgeCross(face).IsIdentical(Point()); }
+
 void CFace2::Transform(const CoordFrame& frame, bool toWorld)
 {
-    BV_VERIFY(CheckOrder(), "Bad CFace order in CFace2::Transform");
+    // A face of no area has no side its order could disagree with.
+    BV_VERIFY(!HasArea(*this) || CheckOrder(), "Bad CFace order in CFace2::Transform");
     for (Pointf& p : v)
         p = toWorld ? frame.Transform(p) : frame.InverseTransform(p);
-    // A face too small for a direction keeps the short cross product itself.
-    normal = EdgeCross(v);
-    if (normal.Length() > POINT_TOLERANCE)
-        normal.MakeUnit();
+    // A unit normal at any size: the float product left faces of a part
+    // drawn in metres a normal far shorter than one.
+    Point n = ExactEdgeCross(*this);
+    n.Normalize();
+    normal = Pointf(n);
 }
 
 void CFace2::GetBoundingBox(Point& min, Point& max) const

@@ -230,10 +230,17 @@ int64_t FloatCell(double value)
 
 } // namespace
 
+VertexKey FloatPrecisionKey(const Point& p) { return {FloatCell(p.x), FloatCell(p.y), FloatCell(p.z)}; }
+
+bool SameAtFloatPrecision(const Pointf& a, const Pointf& b)
+{
+    return VertexKeyEqual(FloatPrecisionKey(Point(a)), FloatPrecisionKey(Point(b)));
+}
+
 VertexKey VertexHash::MakeKey(const Point& p) const
 {
     if (floatCells)
-        return {FloatCell(p.x), FloatCell(p.y), FloatCell(p.z)};
+        return FloatPrecisionKey(p);
     return {Quantise(p.x, inverseTolerance), Quantise(p.y, inverseTolerance), Quantise(p.z, inverseTolerance)};
 }
 

@@ -38,10 +38,26 @@ TEST(IndexedPolygonObject, EmptyListGivesNothing)
 
 TEST(IndexedPolygonObject, CollapsedTriangleIsDroppedButItsCornersStay)
 {
-    auto object = BuildIndexedPolygonObject({Face({0, 0, 0}, {0.00001, 0, 0}, {1, 0, 0})}, true);
+    auto object = BuildIndexedPolygonObject({Face({0, 0, 0}, {0, 0, 0}, {1, 0, 0})}, true);
     EXPECT_EQ(object->GetVertexCount(), 2u);
     EXPECT_EQ(object->GetTriangleCount(), 0u);
     EXPECT_TRUE(object->IsAuxiliary());
+}
+
+// The machining mesh of a part drawn in metres (or micrometres) keeps every
+// triangle its model keeps: corners weld at their floats' own precision, not
+// at a tenth of a micrometre.
+TEST(IndexedPolygonObject, KeepsTinyTrianglesAtAnyScale)
+{
+    for (const double size : {1e-5, 1e-3, 1.0, 1e3, 1e5}) {
+        const Point at(3 * size, -2 * size, size);
+        const auto object = BuildIndexedPolygonObject(
+            {Face(at, at + Point(size, 0, 0), at + Point(0, size, 0)),
+             Face(at, at + Point(0, size, 0), at + Point(-1e-3 * size, 0.5 * size, 1e-3 * size))},
+            false);
+        EXPECT_EQ(object->GetVertexCount(), 4u) << size;
+        EXPECT_EQ(object->GetTriangleCount(), 2u) << size;
+    }
 }
 
 TEST(IndexedPolygonObject, TwoTrianglesSharingAnEdgeGiveFourVerticesAndFiveEdges)
@@ -134,17 +150,22 @@ TEST(IndexedPolygonObject, VertexNormalsMatchOnePassInTriangleOrder)
     }
 }
 
-// Quantised welding: equal keys weld, neighbouring cells do not.
-TEST(IndexedPolygonObject, CornersWeldByQuantisedCell)
+// Corners weld by cells of a few units in the last place of their floats:
+// the same float or the next welds, corners further apart (a few dozen units,
+// or the tenth of a micrometre the old fixed cells joined) do not.
+TEST(IndexedPolygonObject, CornersWeldAtTheirFloatsPrecision)
 {
     const struct {
-        double offset;
+        int ulps;
         uint32_t vertices;
-    } cases[] = {{0.0, 3}, {0.00004, 3}, {0.00006, 4}};
+    } cases[] = {{0, 3}, {1, 3}, {16, 4}, {400, 4}};
     for (const auto& c : cases) {
+        float x = 1.0f;
+        for (int i = 0; i < c.ulps; ++i)
+            x = std::nextafter(x, INFINITY);
         auto object = BuildIndexedPolygonObject(
-            {Face({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), Face({c.offset, 0, 0}, {0, -1, 0}, {1, 0, 0})}, false);
-        EXPECT_EQ(object->GetVertexCount(), c.vertices + 1) << c.offset;
+            {Face({1, 0, 0}, {2, 0, 0}, {1, 1, 0}), Face({x, 0, 0}, {1, -1, 0}, {2, 0, 0})}, false);
+        EXPECT_EQ(object->GetVertexCount(), c.vertices + 1) << c.ulps;
     }
 }
 
@@ -244,7 +265,7 @@ TEST(IndexedPolygonObject, EdgesMatchAnOrderedMapReference)
 
 // Corners are welded on the workers in shards; the object must still be the
 // one a single vertex hash fed every corner in turn gives. The triangles are
-// shuffled, some corners moved within the weld tolerance and some triangles
+// shuffled, some corners moved by a unit in their last place and some triangles
 // collapsed, over more corners than one piece holds.
 TEST(IndexedPolygonObject, WeldingMatchesOneHashFedEveryCornerInTurn)
 {
@@ -255,11 +276,11 @@ TEST(IndexedPolygonObject, WeldingMatchesOneHashFedEveryCornerInTurn)
     for (CFace2& f : faces) {
         const int k = pick(random);
         if (k == 0)
-            f.v[1].x += 0.00002f;
+            f.v[1].x = std::nextafter(f.v[1].x, INFINITY);
         else if (k == 1)
             f.v[2] = f.v[0];
     }
-    VertexHash hash(0.0001f, 16);
+    VertexHash hash = VertexHash::AtFloatPrecision(16);
     std::vector<uint32_t> indices;
     std::vector<Point> normals;
     for (const CFace2& f : faces) {

@@ -54,7 +54,7 @@ TEST(FarMeshes, APlateOfHolesKeepsItsEdgeLoopsKilometresAway)
 
 TEST(FarMeshes, TheIndexedObjectKeepsABoxHundredsOfMetresAway)
 {
-    // The indexed object welds at 0.0001, whose 32-bit keys ended 214 m out.
+    // The indexed object welded at 0.0001, whose 32-bit keys ended 214 m out.
     const std::vector<CFace2> box = fixtures::Faces(fixtures::BoxIndexed(10));
     for (const Point& by : {Point(0, 0, 0), Point(300000, 0, 0), Point(-2.0e6, 2.0e6, 500)}) {
         const auto object = BuildIndexedPolygonObject(MovedBy(box, by), false);

@@ -111,10 +111,16 @@ TEST(CFace2, TransformScaleAndBounds)
     EXPECT_TRUE(face.v[2] == Pointf(0, 1, 0));
     EXPECT_NEAR(face.normal.z, 1.0, 1e-6);
 
-    // Too small for a direction: the short cross product is kept as it is.
-    CFace2 tiny(Point(0, 0, 0), Point(0.001, 0, 0), Point(0, 0.001, 0), Point(0, 0, 1));
-    tiny.Transform(CoordFrame(), true);
-    EXPECT_NEAR(tiny.normal.z, 1e-6, 1e-9);
+    // A face of any size gets a unit normal (a part drawn in metres has faces
+    // a millionth across); a face of no area gets none.
+    for (const double size : {1e-3, 1e-6, 1e-9}) {
+        CFace2 tiny(Point(0, 0, 0), Point(size, 0, 0), Point(0, size, 0), Point(0, 0, 1));
+        tiny.Transform(CoordFrame(), true);
+        EXPECT_NEAR(tiny.normal.z, 1.0, 1e-6) << size;
+    }
+    CFace2 flat(Point(0, 0, 0), Point(1, 1, 1), Point(2, 2, 2), Point(0, 0, 1));
+    flat.Transform(CoordFrame(), true);
+    EXPECT_TRUE(flat.normal.IsIdentical(Pointf(0, 0, 0)));
 
     CFace2 scaled = UnitFace(Point(0, 0, 1));
     scaled.Scale(2.5);

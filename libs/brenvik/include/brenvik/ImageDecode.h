@@ -49,9 +49,14 @@ ImageCheck DecodeImage(const unsigned char* data, std::size_t size, ReliefImage&
 std::wstring ImageCheckMessage(ImageCheck check, const std::wstring& fileName);
 
 // The Exif orientation (1 to 8: which stored row and column are the picture's
-// top and left) of a JPEG's first Exif segment or a PNG's eXIf chunk; 1 when
-// the file gives none or gives it out of bounds.
+// top and left) of a JPEG's first Exif segment, a PNG's eXIf chunk or a TIFF's
+// first directory; 1 when the file gives none or gives it out of bounds.
 int ReadImageOrientation(const unsigned char* data, std::size_t size);
 // The picture as that orientation says it is seen (5 to 8 swap its sides); the
 // picture itself for 1 or a value outside 1 to 8.
 ReliefImage OrientImage(const ReliefImage& image, int orientation);
+// The picture a decoder read from these bytes, as the file's orientation says
+// it is seen. Our decoder applies none; the toolkit's TIFF reader applies a
+// TIFF's own, but only as flips: a turned one (5 to 8) it reads as the flip of
+// the same rows (the orientation less 4), and the rest is done here.
+ReliefImage OrientDecodedImage(const ReliefImage& image, const unsigned char* data, std::size_t size);

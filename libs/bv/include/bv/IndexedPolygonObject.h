@@ -99,7 +99,8 @@ private:
     list_t<Point> normals;     // one per triangle
 };
 
-// Welds corners whose coordinates round to the same multiples of 0.0001 and
-// drops triangles that collapse; every corner seen stays a vertex.
+// Welds corners that are one at the precision of their own floats (as a mesh
+// file's weld does, at any scale) and drops the triangles that collapse; every
+// corner seen stays a vertex.
 std::shared_ptr<bvIndexedPolygonObject> BuildIndexedPolygonObject(const std::vector<CFace2>& triangles,
                                                                   bool isAuxiliary);

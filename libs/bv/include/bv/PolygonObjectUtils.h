@@ -41,8 +41,9 @@ std::shared_ptr<bvPolygonObject> WeldTrianglesWithPolylines(int kind, std::vecto
                                                             std::vector<CPolylinef> open,
                                                             std::vector<CPolylinef> closed, double tolerance);
 
-// The edge polylines of a triangle list as WeldTriangles derives them. Given a
-// progress, a cancel throws bv::progress_exception.
+// The edge polylines of a triangle list as WeldFileTriangles derives them
+// (corners joined at their own float precision). Given a progress, a cancel
+// throws bv::progress_exception.
 void RebuildPolylines(std::vector<CFace2> triangles, std::vector<CPolylinef>& open, std::vector<CPolylinef>& closed,
                       bv::progress* progress = nullptr);
 

@@ -79,6 +79,12 @@ private:
 // magnitude make one cell of a weld at a file's own precision.
 inline constexpr int kFileWeldUlps = 4;
 
+// The key of a corner in a weld at a file's own precision (see
+// VertexHash::AtFloatPrecision); two corners with equal keys are one corner
+// of the model at any scale, and every later weld of a model goes by it.
+VertexKey FloatPrecisionKey(const Point& p);
+bool SameAtFloatPrecision(const Pointf& a, const Pointf& b);
+
 class VertexHash {
 public:
     VertexHash(double tolerance, int buckets);
