@@ -32,11 +32,10 @@ bool SameCourse(const LineworkEdge& e, const LineworkEdge& f, double tol)
 
 // Pairs up the odd nodes along the stretches drawn more than once, over a
 // spanning forest of them (shortest first, so that a stretch runs between
-// the nearest such nodes; with `evenFirst`, those drawn an even number of
-// times before the others), calling `toggle` on each edge of the pairing; a
+// the nearest such nodes), calling `toggle` on each edge of the pairing; a
 // tree holding an odd number of odd nodes is left as it is.
 template <class Toggle>
-void PairOddNodes(LineworkGraph& g, std::vector<std::uint8_t>& odd, bool evenFirst, Toggle toggle)
+void PairOddNodes(LineworkGraph& g, std::vector<std::uint8_t>& odd, Toggle toggle)
 {
     const auto& edges = g.edges;
     const auto& copies = g.copies;
@@ -50,8 +49,6 @@ void PairOddNodes(LineworkGraph& g, std::vector<std::uint8_t>& odd, bool evenFir
     for (std::uint32_t i : candidates)
         length[i] = edges[i].line.LengthXY();
     std::sort(candidates.begin(), candidates.end(), [&](std::uint32_t x, std::uint32_t y) {
-        if (evenFirst && copies[x] % 2 != copies[y] % 2)
-            return copies[x] % 2 < copies[y] % 2;
         return length[x] != length[y] ? length[x] < length[y] : x < y;
     });
     std::vector<std::uint32_t> tree(g.degree.size());
@@ -160,8 +157,10 @@ void DropRepeatedEdges(LineworkGraph& g)
 // - Kept once, a stretch two figures share (a notch whose bottom runs along
 //   the outline's side, a rectangle standing on another's side) leaves odd
 //   nodes where the figures part. Read as the figures drawn closed are, by
-//   the odd rule, such a stretch cancels; those drawn an even number of times
-//   are taken first, as the figures that share them cancel there.
+//   the odd rule, such a stretch cancels, the shortest that pair the nodes.
+//   The count of its copies does not choose it: a figure drawn again whole
+//   leaves no odd node for the first step to find, and counts every stretch
+//   of it twice and the one it shares three times.
 void CancelSharedStretches(LineworkGraph& g)
 {
     const auto& edges = g.edges;
@@ -192,10 +191,10 @@ void CancelSharedStretches(LineworkGraph& g)
     for (std::uint32_t i = 0; i < edges.size(); ++i)
         if (g.repeatOf[i] != kNoNode && drawnOver[edges[i].piece])
             --g.copies[g.repeatOf[i]];
-    PairOddNodes(g, odd, false, [&](std::uint32_t i) { --g.copies[i]; });
+    PairOddNodes(g, odd, [&](std::uint32_t i) { --g.copies[i]; });
     for (std::uint32_t n = 0; n < g.degree.size(); ++n)
         odd[n] = g.degree[n] % 2;
-    PairOddNodes(g, odd, true, [&](std::uint32_t i) {
+    PairOddNodes(g, odd, [&](std::uint32_t i) {
         g.alive[i] = false;
         g.insidePiece[edges[i].piece] = true;
         --g.degree[edges[i].a];
