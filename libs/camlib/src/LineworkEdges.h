@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -113,17 +114,22 @@ inline void WalkToOutlines(const std::vector<std::pair<std::uint32_t, bool>>& wa
         onPath[n] = kNoNode;
 }
 
-// Edges where every node joins an even number of them, walked from each
-// start until each walk returns (taking the edges it passes out of `open`),
-// each walk cut into outlines. `at` lists each node's edges, and is used up.
-template <class Adjacency>
-void WalkEvenEdges(const std::vector<LineworkEdge>& edges, std::vector<bool>& open, Adjacency& at,
-                   const std::vector<std::uint32_t>& starts, std::vector<std::uint32_t>& onPath,
-                   std::vector<CPolyline>& outlines)
+// The edges `which` lists, where every node joins an even number of them,
+// walked from each edge's first node until each walk returns (taking the
+// edges it passes out of `open`), each walk cut into outlines.
+inline void WalkEvenEdges(const std::vector<LineworkEdge>& edges, std::vector<bool>& open,
+                          const std::vector<std::uint32_t>& which, std::vector<std::uint32_t>& onPath,
+                          std::vector<CPolyline>& outlines)
 {
-    for (std::uint32_t start : starts) {
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> at;
+    for (std::uint32_t e : which) {
+        at[edges[e].a].push_back(e);
+        if (edges[e].b != edges[e].a)
+            at[edges[e].b].push_back(e);
+    }
+    for (std::uint32_t first : which) {
         std::vector<std::pair<std::uint32_t, bool>> walk;
-        std::uint32_t n = start;
+        std::uint32_t n = edges[first].a;
         while (true) {
             std::uint32_t next = kNoNode;
             auto& list = at[n];

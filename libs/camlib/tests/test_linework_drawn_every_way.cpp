@@ -85,6 +85,7 @@ TEST(LineworkDrawnEveryWay, EachDrawingReadsAsDrawn)
     const std::vector<std::pair<double, double>> notch{{15, 0}, {25, 0}, {25, 10}, {15, 10}};
     const std::vector<std::pair<double, double>> big{{0, 0}, {100, 0}, {100, 100}, {0, 100}};
     const std::vector<std::pair<double, double>> hanging{{40, 100}, {60, 100}, {60, 50}, {40, 50}};
+    const std::vector<std::pair<double, double>> leaning{{20, 40}, {60, 40}, {20, 80}};
     // A bump whose end lies 1.03 tolerances from the square's corner and 0.4
     // tolerances below its side: the end meets the corner.
     const double endX = 10 - std::sqrt(1.03 * 1.03 - 0.4 * 0.4) * kTolerance, endY = -0.4 * kTolerance;
@@ -115,6 +116,15 @@ TEST(LineworkDrawnEveryWay, EachDrawingReadsAsDrawn)
             LwPolyline({{0, 0}, {0, 50}, {50, 50}}, false) + DxfLine(50, 50, 0, 0), 1250, 0},
         {"an open outline closed by a line before it",
             DxfLine(50, 50, 0, 0) + LwPolyline({{0, 0}, {0, 50}, {50, 50}}, false), 1250, 0},
+        // A figure drawn twice over, standing on another's side: the
+        // stretch they share is drawn three times, the rest of the figure
+        // twice. Kept once, the figure stands beside the other.
+        {"a triangle over a square's corner, its lines drawn twice",
+            Lines(square) + Lines(leaning) + Lines(leaning), 1600 + 800, 0},
+        {"a half disc on a square's top, drawn twice in pieces cut elsewhere",
+            Lines(square) + Arc(30, 40, 20, 0, 180) + DxfLine(10, 40, 50, 40) + Arc(30, 40, 20, 0, 70)
+                + Arc(30, 40, 20, 70, 180) + DxfLine(10, 40, 30, 40) + DxfLine(30, 40, 50, 40),
+            1600 + pi * 200, 0},
         {"a bump ending a slip from a corner",
             Lines({{0, 0}, {10, 0}, {10, 10}, {0, 10}})
                 + LwPolyline({{5, 0}, {5, -2.5}, {endX, -2.5}, {endX, endY}}, false),

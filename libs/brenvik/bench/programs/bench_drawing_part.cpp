@@ -9,7 +9,10 @@
 //   circles     a perforated panel: 9,000 circles of 3 mm in a plate (DXF)
 //   circles50k  the same with 50,000 circles (DXF)
 //   cad         20,000 splines and 50,000 lines making 5,000 plates (DXF)
-//   farend      20,000 lines of 5,000 squares, one end at 1e12 (DXF)
+//   farend      20,000 lines of 5,000 squares, one end at 1e12 (DXF);
+//               farendX with that end at X (farend60000: the same lines near)
+//   strokesX    20,000 separate short lines, one end of the last at X, all
+//               left open (DXF)
 //   blobs20k    20,000 traced blobs of 3 mm, five cubics each (SVG)
 //   blobs50k    50,000 of them (SVG)
 //   sign        2,000 letters, each drawn twice 1 mm apart (SVG)
@@ -245,20 +248,36 @@ Drawing Cad()
     return d;
 }
 
-// 5,000 squares of four lines; one line of the last square runs out to 1e12,
-// the largest number the reader takes. No unit: the joining tolerance is 0.001.
-Drawing FarEnd()
+// 5,000 squares of four lines; one line of the last square runs out to `far`
+// (1e12, the largest number the reader takes). No unit: the joining
+// tolerance is 0.001.
+Drawing FarEnd(double far)
 {
     const int columns = 100, count = 5000;
     std::string text = DxfHeader(false);
     for (int i = 0; i < count; ++i) {
         const double x = 15.0 * (i % columns), y = 15.0 * (i / columns);
         text += DxfLine(x, y, x + 10, y) + DxfLine(x + 10, y, x + 10, y + 10) + DxfLine(x + 10, y + 10, x, y + 10);
-        text += i + 1 == count ? DxfLine(x, y + 10, 1e12, y) : DxfLine(x, y + 10, x, y);
+        text += i + 1 == count ? DxfLine(x, y + 10, far, y) : DxfLine(x, y + 10, x, y);
     }
     Drawing d;
     d.text = text + DxfFooter();
     d.shapes = count - 1;
+    return d;
+}
+
+// 20,000 lines of 10 that meet nothing, 15 apart; the last runs out to `far`.
+Drawing Strokes(double far)
+{
+    const int columns = 200, count = 20000;
+    std::string text = DxfHeader(false);
+    for (int i = 0; i < count; ++i) {
+        const double x = 15.0 * (i % columns), y = 15.0 * (i / columns);
+        text += DxfLine(x, y, i + 1 == count ? far : x + 10, y);
+    }
+    Drawing d;
+    d.text = text + DxfFooter();
+    d.shapes = 0;
     return d;
 }
 
@@ -527,7 +546,11 @@ bool MakeCase(const std::string& name, Drawing& d)
     else if (name == "cad")
         d = Cad();
     else if (name == "farend")
-        d = FarEnd();
+        d = FarEnd(1e12);
+    else if (name.rfind("farend", 0) == 0 && std::atof(name.c_str() + 6) > 0)
+        d = FarEnd(std::atof(name.c_str() + 6));
+    else if (name.rfind("strokes", 0) == 0 && std::atof(name.c_str() + 7) > 0)
+        d = Strokes(std::atof(name.c_str() + 7));
     else if (name == "blobs20k")
         d = Blobs(20000);
     else if (name == "blobs50k")
@@ -655,7 +678,7 @@ int main(int argc, char** argv)
     Drawing drawing;
     if ((argc != 2 && argc != 4) || (argc == 4 && mode != "write" && mode != "job" && mode != "cancel") ||
         !MakeCase(argv[1], drawing)) {
-        std::fprintf(stderr, "usage: bench_drawing_part circles|circles50k|cad|farend|blobs20k|blobs50k|sign|lattice|tiles|grilleN[off]"
+        std::fprintf(stderr, "usage: bench_drawing_part circles|circles50k|cad|farend[X]|strokesX|blobs20k|blobs50k|sign|lattice|tiles|grilleN[off]"
                              "|slots12k|slots25k|concentric|cubics|specks"
                              "|FILE.dxf|FILE.svg [write FILE | job OUT.bvf | cancel SECONDS]\n");
         return 2;

@@ -46,7 +46,8 @@ struct LineworkRegions {
 // copies, a stretch drawn again over a figure (a curve redrawn in pieces)
 // leaves odd nodes at its ends and is kept once, while a stretch two figures
 // share (a notch along an outline's side) cancels where keeping it would
-// leave nodes odd. Where every node then joins an even number of lines, the
+// leave nodes odd, the shortest such stretches that leave every node even
+// (a figure drawn again whole stands as drawn once). Where every node then joins an even number of lines, the
 // line-work reads by the odd rule (crossings stay as they are drawn). Where
 // nodes are still odd (a T, a corner with a diagonal, a divider), the pieces
 // are split where they cross and the lines with a bounded face on each side

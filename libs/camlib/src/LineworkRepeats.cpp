@@ -1,0 +1,205 @@
+// Repeats and overlaps: a stretch of line-work drawn more than once.
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+
+#include "LineworkCourse.h"
+#include "LineworkGraph.h"
+
+namespace linework {
+namespace {
+
+// Whether two edges between the same nodes run along the same course, each
+// within the tolerance of the other, both ways round for a loop.
+bool SameCourse(const LineworkEdge& e, const LineworkEdge& f, double tol)
+{
+    const auto& p = e.line.points;
+    const auto& q = f.line.points;
+    auto forwards = [&] {
+        return FollowsCourse(p.begin(), p.end(), q.begin(), q.end(), tol) &&
+               FollowsCourse(q.begin(), q.end(), p.begin(), p.end(), tol);
+    };
+    auto backwards = [&] {
+        return FollowsCourse(p.begin(), p.end(), q.rbegin(), q.rend(), tol) &&
+               FollowsCourse(q.rbegin(), q.rend(), p.begin(), p.end(), tol);
+    };
+    if (e.a == e.b)
+        return forwards() || backwards();
+    return e.a == f.a ? forwards() : backwards();
+}
+
+// Pairs up the odd nodes along the stretches drawn more than once, over a
+// spanning forest of them (shortest first, so that a stretch runs between
+// the nearest such nodes), calling `toggle` on each edge of the pairing; a
+// tree holding an odd number of odd nodes is left as it is.
+template <class Toggle>
+void PairOddNodes(LineworkGraph& g, std::vector<std::uint8_t>& odd, Toggle toggle)
+{
+    const auto& edges = g.edges;
+    const auto& copies = g.copies;
+    std::vector<std::uint32_t> candidates;
+    for (std::uint32_t i = 0; i < edges.size(); ++i)
+        if (g.alive[i] && copies[i] > 1 && edges[i].a != edges[i].b)
+            candidates.push_back(i);
+    if (candidates.empty())
+        return;
+    std::vector<double> length(edges.size(), 0);
+    for (std::uint32_t i : candidates)
+        length[i] = edges[i].line.LengthXY();
+    std::sort(candidates.begin(), candidates.end(), [&](std::uint32_t x, std::uint32_t y) {
+        return length[x] != length[y] ? length[x] < length[y] : x < y;
+    });
+    std::vector<std::uint32_t> tree(g.degree.size());
+    std::iota(tree.begin(), tree.end(), 0u);
+    auto root = [&](std::uint32_t n) {
+        while (tree[n] != n)
+            n = tree[n] = tree[tree[n]];
+        return n;
+    };
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> forest;
+    for (std::uint32_t i : candidates) {
+        const std::uint32_t ra = root(edges[i].a), rb = root(edges[i].b);
+        if (ra == rb)
+            continue;
+        tree[ra] = rb;
+        forest[edges[i].a].push_back(i);
+        forest[edges[i].b].push_back(i);
+    }
+    // Each tree from a root, by a search of our own; the odd nodes are
+    // paired up from the leaves.
+    std::unordered_map<std::uint32_t, std::uint32_t> parentEdge;
+    std::vector<std::uint32_t> order;
+    for (const auto& [start, list] : forest) {
+        if (parentEdge.count(start))
+            continue;
+        parentEdge[start] = kNoNode;
+        const std::size_t begin = order.size();
+        order.push_back(start);
+        std::size_t oddCount = 0;
+        for (std::size_t k = begin; k < order.size(); ++k) {
+            g.Poll(k);
+            const std::uint32_t n = order[k];
+            oddCount += odd[n];
+            for (std::uint32_t i : forest[n]) {
+                const std::uint32_t other = edges[i].a == n ? edges[i].b : edges[i].a;
+                if (parentEdge.emplace(other, i).second)
+                    order.push_back(other);
+            }
+        }
+        if (oddCount % 2)
+            continue;
+        for (std::size_t k = order.size(); k-- > begin;) {
+            const std::uint32_t n = order[k];
+            const std::uint32_t i = parentEdge[n];
+            if (!odd[n] || i == kNoNode)
+                continue;
+            toggle(i);
+            odd[n] = 0;
+            odd[edges[i].a == n ? edges[i].b : edges[i].a] ^= 1;
+        }
+    }
+}
+
+}  // namespace
+
+// An edge that starts and ends on one node with nothing between encloses
+// nothing; an edge drawn again between the same nodes along the same course
+// (a side two outlines share, drawn by each) is kept once, its copies counted.
+void DropRepeatedEdges(LineworkGraph& g)
+{
+    std::vector<LineworkEdge> kept;
+    kept.reserve(g.edges.size());
+    for (LineworkEdge& e : g.edges) {
+        if (e.a == e.b && e.line.Size() < 3) {
+            g.MarkDangling(e);
+            continue;
+        }
+        kept.push_back(std::move(e));
+    }
+    g.edges = std::move(kept);
+    const auto& edges = g.edges;
+    std::vector<std::uint32_t> order(edges.size());
+    std::iota(order.begin(), order.end(), 0u);
+    auto key = [&](std::uint32_t i) {
+        return std::make_pair(std::min(edges[i].a, edges[i].b), std::max(edges[i].a, edges[i].b));
+    };
+    std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) { return key(x) < key(y); });
+    g.alive.assign(edges.size(), true);
+    g.copies.assign(edges.size(), 1);
+    g.repeatOf.assign(edges.size(), kNoNode);
+    std::size_t polled = 0;
+    for (std::size_t i = 0; i < order.size();) {
+        std::size_t j = i;
+        while (j < order.size() && key(order[j]) == key(order[i]))
+            ++j;
+        for (std::size_t x = i; x < j; ++x)
+            for (std::size_t y = x + 1; y < j; ++y) {
+                g.Poll(++polled);
+                if (g.alive[order[x]] && g.alive[order[y]] && SameCourse(edges[order[x]], edges[order[y]], g.tol)) {
+                    g.alive[order[y]] = false;
+                    ++g.copies[order[x]];
+                    g.repeatOf[order[y]] = order[x];
+                    ++g.result.repeatedParts;
+                }
+            }
+        i = j;
+    }
+}
+
+// Where the line-work draws a stretch more than once, the copies say what
+// was meant, in two steps, each pairing up nodes left odd along the
+// stretches drawn more than once:
+// - Counting every copy, closed figures leave every node even; a node is odd
+//   where a stretch drawn again (a curve redrawn in pieces) ends. Each such
+//   stretch loses the copy it added.
+// - Kept once, a stretch two figures share (a notch whose bottom runs along
+//   the outline's side, a rectangle standing on another's side) leaves odd
+//   nodes where the figures part. Read as the figures drawn closed are, by
+//   the odd rule, such a stretch cancels, the shortest that pair the nodes.
+//   The count of its copies does not choose it: a figure drawn again whole
+//   leaves no odd node for the first step to find, and counts every stretch
+//   of it twice and the one it shares three times.
+void CancelSharedStretches(LineworkGraph& g)
+{
+    const auto& edges = g.edges;
+    std::vector<std::uint8_t> odd(g.degree.size(), 0);
+    for (std::uint32_t i = 0; i < edges.size(); ++i)
+        if (g.alive[i] && g.copies[i] % 2) {
+            odd[edges[i].a] ^= 1;
+            odd[edges[i].b] ^= 1;
+        }
+    // A piece drawn wholly over others whose ends are odd is such a stretch:
+    // it loses its copies. The rest are paired up.
+    const std::size_t pieces = g.pieceEnds.size();
+    std::vector<std::uint32_t> whole(pieces, 0), over(pieces, 0);
+    for (std::uint32_t i = 0; i < edges.size(); ++i) {
+        ++whole[edges[i].piece];
+        over[edges[i].piece] += g.repeatOf[i] != kNoNode;
+    }
+    std::vector<std::uint8_t> drawnOver(pieces, 0);
+    for (std::uint32_t p = 0; p < pieces; ++p) {
+        if (g.pieceEnds[p].first == kNoNode || over[p] == 0 || over[p] != whole[p])
+            continue;
+        const std::uint32_t u = g.Root(g.pieceEnds[p].first), v = g.Root(g.pieceEnds[p].second);
+        if (u != v && odd[u] && odd[v]) {
+            drawnOver[p] = 1;
+            odd[u] = odd[v] = 0;
+        }
+    }
+    for (std::uint32_t i = 0; i < edges.size(); ++i)
+        if (g.repeatOf[i] != kNoNode && drawnOver[edges[i].piece])
+            --g.copies[g.repeatOf[i]];
+    PairOddNodes(g, odd, [&](std::uint32_t i) { --g.copies[i]; });
+    for (std::uint32_t n = 0; n < g.degree.size(); ++n)
+        odd[n] = g.degree[n] % 2;
+    PairOddNodes(g, odd, [&](std::uint32_t i) {
+        g.alive[i] = false;
+        g.insidePiece[edges[i].piece] = true;
+        --g.degree[edges[i].a];
+        --g.degree[edges[i].b];
+    });
+}
+
+}  // namespace linework
