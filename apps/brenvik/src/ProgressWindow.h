@@ -25,10 +25,10 @@ public:
     // just before a result that cannot be withdrawn is put in place. That
     // frame has reached the screen when it returns, and a press of Cancel,
     // Escape or the close box made before it, while the user saw the Cancel
-    // live, is heard: false then, the
-    // window saying that the work is stopping, and the result must not go
-    // in. Also false after any earlier Cancel. Windows of tests that make
-    // nothing on the screen may only answer.
+    // live, is heard: false then, the window saying that the work is
+    // stopping, and the result must not go in. Also false after any earlier
+    // Cancel. Windows of tests that make nothing on the screen may only
+    // answer.
     virtual bool Finishing(const std::wstring& message)
     {
         (void)message;
@@ -39,7 +39,8 @@ public:
     // are, and hears a press made while the user saw the Cancel live. False
     // when the user pressed Cancel on it at any time: the work is cancelled,
     // and the window must stay, saying that the work is stopping, in place
-    // of the next one.
+    // of the next one. A window that wraps another passes this on; one that
+    // does not ends as Finishing would, text unchanged.
     virtual bool HandOver() { return Finishing(std::wstring()); }
 };
 

@@ -460,6 +460,26 @@ TEST_F(LateCancelGui, APressAsTheTopSetupsWindowHandsOverIsHeardWhileShownLive)
             PumpUntilIdleAndDeleted();
             EXPECT_EQ(ShownProgressDialog("Calculate Setup"), nullptr);
         }
+    // Clicks swept over both windows from the working threads: one on a live
+    // Cancel keeps the toolpaths from view, and no operation is left holding
+    // a whole toolpath it counts as out of date.
+    SweptCommand command;
+    command.what = "a flip job's calculation";
+    command.prepare = [&] {
+        for (const auto& made : {top, bottom}) {
+            made->ClearToolpath();
+            made->Invalidate();
+        }
+        inspected = false;
+        CBrenvik::GetInstance().ClearQueue();
+    };
+    command.run = [&] { RunCommandJson("InspectToolpath"); };
+    command.committed = [&] {
+        for (const auto& made : {top, bottom})
+            EXPECT_FALSE(made->NeedsCalculation() && !made->moves.empty()) << "a stale toolpath was left whole";
+        return inspected;
+    };
+    EXPECT_GT(SweepPresses(command), 0) << "no click met a live Cancel";
 }
 
 // The same opens into the program's main window, whose view draws the new
