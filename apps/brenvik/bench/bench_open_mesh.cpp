@@ -174,6 +174,7 @@ public:
         }
         return real->Finishing(message);
     }
+    bool HandOver() override { return real->HandOver(); }
 
 private:
     std::unique_ptr<ProgressWindow> real;

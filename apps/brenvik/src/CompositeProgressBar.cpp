@@ -52,6 +52,12 @@ bool CompositeBar::Update(int pos)
 
 void CompositeBar::Show()
 {
+    // A window replaced mid-work keeps a Cancel pressed on it (HandOver).
+    if (dialog_ && !dialog_->HandOver()) {
+        cancelled_ = true;
+        return;
+    }
+    dialog_.reset();
     dialog_ = OpenProgressWindow(title_, message_, max_, {modal_, canAbort_});
     message_.clear();
     cancelled_ = false;

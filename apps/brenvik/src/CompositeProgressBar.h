@@ -37,7 +37,9 @@ public:
     // Stays false from a cancel (or an update without dialog) until the next Show.
     bool Update(int pos) override;
     void Done() override {}
-    // Opens a new dialog in place of any earlier one.
+    // Opens a new dialog in place of any earlier one, which is handed over
+    // first (ProgressWindow::HandOver): when a Cancel was pressed on it, it
+    // stays and the display counts as cancelled.
     void Show() override;
     void Hide() override;
     // An empty message withdraws a waiting one.

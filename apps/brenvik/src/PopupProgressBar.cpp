@@ -51,8 +51,14 @@ bool CPopupProgressBar::Finishing(const std::wstring& message)
 
 void CPopupProgressBar::Show()
 {
-    if (dialog_)
+    if (dialog_) {
+        // The shown window goes for the next: a Cancel pressed on it while it
+        // still showed the Cancel live is heard first, and then keeps it, so
+        // that the next work is answered as cancelled at once.
+        if (!dialog_->HandOver())
+            return;
         Hide();
+    }
     dialog_ = OpenProgressWindow(title_, message_, max_, {modal_, canAbort_});
     messageChanged_ = false;
 }

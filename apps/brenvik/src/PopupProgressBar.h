@@ -19,7 +19,9 @@ public:
     // False without a shown dialog or once the user cancelled.
     bool Update(unsigned position) override;
     void Done() override;
-    // Opens a new dialog with the current title, message and range.
+    // Opens a new dialog with the current title, message and range. An open
+    // one is handed over first (ProgressWindow::HandOver): when a Cancel was
+    // pressed on it, it stays, and the next Update answers false.
     void Show() override;
     void Hide() override;
     // Reaches a shown dialog with the next Update.

@@ -25,7 +25,8 @@ constexpr int kFinishedRange = 1 << 20;
 constexpr int kLiveShortPixels = 3;
 
 // The toolkit's dialog, which can be told that it takes no Cancel any more:
-// its own state then refuses the close box and Escape as well as the button.
+// its own state then refuses the close box and Escape as well as the button,
+// and the close box is greyed with the button, so that none is offered.
 class FinishableDialog : public wxProgressDialog {
 public:
     using wxProgressDialog::wxProgressDialog;
@@ -35,6 +36,7 @@ public:
             m_state = Uncancelable;
         if (wxWindow* cancel = FindWindow(wxID_CANCEL))
             cancel->Disable();
+        EnableCloseButton(false);
     }
     // The bar's width on the screen, in pixels; 0 before it has one.
     int BarWidth() const
@@ -65,7 +67,8 @@ public:
             if (wxWindow* cancel = dialog->FindWindow(wxID_CANCEL))
                 presses = std::make_unique<PressWatch>(dialog, cancel, [this] {
                     // Heard whether or not the button takes it: held down,
-                    // or pressed as the button was being taken away.
+                    // or pressed, typed or closed as the button was being
+                    // taken away.
                     if (!cancelGoneFromScreen)
                         pressed = true;
                 });
@@ -104,23 +107,43 @@ public:
         Stopping();
         return false;
     }
-    bool Finishing(const std::wstring& message) override
+    bool Finishing(const std::wstring& message) override { return TakeCancelAway(message, true); }
+    bool HandOver() override { return TakeCancelAway(std::wstring(), false); }
+    bool IsShown() const override { return dialog->IsShown(); }
+    void Repaint() override
+    {
+        dialog->Refresh(true);
+        dialog->wxWindow::Update();
+    }
+
+private:
+    // Finishing, and with `showTheEnd` false HandOver.
+    bool TakeCancelAway(const std::wstring& message, bool showTheEnd)
     {
         if (cancelled) {
             Repaint();
             return false;
         }
-        if (finished) {
-            dialog->Update(kFinishedRange, message);
+        if (finished || cancelGoneFromScreen) {
+            if (showTheEnd) {
+                finished = true;
+                dialog->SetRange(kFinishedRange + 1);
+                dialog->Update(kFinishedRange, message);
+            }
             return true;
         }
         // Refused before the dialog handles events again: a press that
         // reaches the button from now on finds no Cancel, and the watch
         // tells whether one came before the user could see that.
         dialog->RefuseCancel();
-        finished = true;
-        dialog->SetRange(kFinishedRange + 1);
-        bool answered = dialog->Update(kFinishedRange, message);
+        bool answered = true;
+        if (showTheEnd) {
+            finished = true;
+            dialog->SetRange(kFinishedRange + 1);
+            answered = dialog->Update(kFinishedRange, message);
+        } else {
+            answered = dialog->Update(DialogPosition(), message);
+        }
         Repaint();
         // Once the frame is on the screen, the input made before it is all
         // in the program's hands: handled now, it reaches the watch.
@@ -134,14 +157,6 @@ public:
         Stopping();
         return false;
     }
-    bool IsShown() const override { return dialog->IsShown(); }
-    void Repaint() override
-    {
-        dialog->Refresh(true);
-        dialog->wxWindow::Update();
-    }
-
-private:
     // What the dialog's bar is told: the work's end once finished; short of
     // it by a few pixels while the Cancel is live, unless at the maximum,
     // where the dialog hides at once without drawing it.

@@ -23,16 +23,25 @@ public:
     // From now on the window takes no Cancel (its button disabled, its close
     // box and Escape refused), and shows the full bar and `message`: called
     // just before a result that cannot be withdrawn is put in place. That
-    // frame has reached the screen when it returns, and a press of Cancel
-    // made before it, which the user saw live, is heard: false then, the
-    // window saying that the work is stopping, and the result must not go
-    // in. Also false after any earlier Cancel. Windows of tests that make
-    // nothing on the screen may only answer.
+    // frame has reached the screen when it returns, and a press of Cancel,
+    // Escape or the close box made before it, while the user saw the Cancel
+    // live, is heard: false then, the window saying that the work is
+    // stopping, and the result must not go in. Also false after any earlier
+    // Cancel. Windows of tests that make nothing on the screen may only
+    // answer.
     virtual bool Finishing(const std::wstring& message)
     {
         (void)message;
         return true;
     }
+    // Before the window is replaced by the next window of the same work: it
+    // takes its Cancel away as Finishing does, its bar and text left as they
+    // are, and hears a press made while the user saw the Cancel live. False
+    // when the user pressed Cancel on it at any time: the work is cancelled,
+    // and the window must stay, saying that the work is stopping, in place
+    // of the next one. A window that wraps another passes this on; one that
+    // does not ends as Finishing would, text unchanged.
+    virtual bool HandOver() { return Finishing(std::wstring()); }
 };
 
 // How long a window that took a Cancel goes on saying that the work is
@@ -58,3 +67,4 @@ std::unique_ptr<ProgressWindow> OpenToolkitProgressWindow(const std::wstring& ti
                                                           int maximum, ProgressWindowStyle style);
 // Null returns to the toolkit's dialog.
 void SetProgressWindowFactory(ProgressWindowFactory factory);
+

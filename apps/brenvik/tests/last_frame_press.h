@@ -30,7 +30,37 @@ enum class LastFramePress {
     Click,
     // The button pressed and held until the window has taken Cancel away.
     HeldDown,
+    // Escape typed into the window.
+    Escape,
+    // The window's close box.
+    CloseBox,
 };
+
+// Every way a user can try the Cancel of a progress window.
+inline constexpr LastFramePress kEveryPress[] = {LastFramePress::Click, LastFramePress::HeldDown,
+                                                 LastFramePress::Escape, LastFramePress::CloseBox};
+
+inline const char* PressName(LastFramePress how)
+{
+    switch (how) {
+    case LastFramePress::NoPress:
+        return "no press";
+    case LastFramePress::Click:
+        return "clicked";
+    case LastFramePress::HeldDown:
+        return "held down";
+    case LastFramePress::Escape:
+        return "Escape";
+    case LastFramePress::CloseBox:
+        return "close box";
+    }
+    return "?";
+}
+
+// When the window is pressed on: as it is told to take its Cancel away (its
+// work's end, or its hand-over to the next window of the same work), or as
+// it goes from the screen.
+enum class PressMoment { AsCancelGoes, AsWindowGoes };
 
 struct LastFrames {
     // A frame of a window, as its bar and Cancel stood once it was drawn.
@@ -83,13 +113,54 @@ inline void PressOn(wxWindow* button, bool down)
     PressOnTheServer(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2, down);
 }
 
+// The user's try at the window's Cancel, as `how` says; a held button stays
+// down until Release.
+inline void TryTheCancel(wxWindow* dialog, wxWindow* cancel, LastFramePress how)
+{
+    switch (how) {
+    case LastFramePress::NoPress:
+        return;
+    case LastFramePress::Click:
+        PressOn(cancel, true);
+        PressOn(cancel, false);
+        return;
+    case LastFramePress::HeldDown:
+        PressOn(cancel, true);
+        return;
+    case LastFramePress::Escape:
+        TypeEscapeOnTheServer(dialog);
+        return;
+    case LastFramePress::CloseBox:
+        CloseOnTheServer(dialog);
+        return;
+    }
+}
+
+inline void Release(wxWindow* cancel, LastFramePress how)
+{
+    if (how == LastFramePress::HeldDown) {
+        PressOn(cancel, false);
+        HandleInputUntil([] { return true; });
+    }
+}
+
 class WatchedWindow : public ProgressWindow {
 public:
     WatchedWindow(std::unique_ptr<ProgressWindow> real, std::string title, bool pressHere, LastFramePress how,
-           LastFrames& seen)
-        : real(std::move(real)), title(std::move(title)), pressHere(pressHere), how(how), seen(seen),
-          dialog(LastShownProgressDialog())
+                  PressMoment moment, LastFrames& seen)
+        : real(std::move(real)), title(std::move(title)), pressHere(pressHere), how(how), moment(moment),
+          seen(seen), dialog(LastShownProgressDialog())
     {
+    }
+    ~WatchedWindow() override
+    {
+        if (moment == PressMoment::AsWindowGoes)
+            TryNow();
+        wxWindow* cancel = dialog ? dialog->FindWindow(wxID_CANCEL) : nullptr;
+        const wxRect area = cancel ? cancel->GetScreenRect() : wxRect();
+        real.reset();
+        if (tried && how == LastFramePress::HeldDown)
+            PressOnTheServer(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2, false);
     }
     bool Update(int position, const std::wstring& message) override
     {
@@ -102,34 +173,51 @@ public:
     void Repaint() override { real->Repaint(); }
     bool Finishing(const std::wstring& message) override
     {
+        return TakeAway([&] { return real->Finishing(message); });
+    }
+    bool HandOver() override
+    {
+        return TakeAway([&] { return real->HandOver(); });
+    }
+
+private:
+    // The press, made once, on the window's Cancel as it shows now.
+    void TryNow()
+    {
         wxWindow* cancel = dialog ? dialog->FindWindow(wxID_CANCEL) : nullptr;
-        const bool press = pressHere && how != LastFramePress::NoPress && seen.presses == 0 && cancel;
-        if (press) {
-            ++seen.presses;
-            seen.pressedOnLive = cancel->IsEnabled() && DrawnLive(cancel);
-            PressOn(cancel, true);
-            if (how == LastFramePress::Click)
-                PressOn(cancel, false);
-        }
-        const bool going = real->Finishing(message);
-        if (pressHere) {
+        if (!pressHere || how == LastFramePress::NoPress || seen.presses > 0 || !cancel)
+            return;
+        ++seen.presses;
+        seen.pressedOnLive = cancel->IsEnabled() && DrawnLive(cancel);
+        TryTheCancel(dialog, cancel, how);
+        tried = true;
+    }
+    template <class Call>
+    bool TakeAway(Call call)
+    {
+        if (moment == PressMoment::AsCancelGoes)
+            TryNow();
+        const bool going = call();
+        if (pressHere && moment == PressMoment::AsCancelGoes) {
             seen.finishingAnswer = going;
             seen.finishing = Drawn(title, dialog);
         }
-        if (press && how == LastFramePress::HeldDown) {
-            PressOn(cancel, false);
-            HandleInputUntil([] { return true; });
+        if (tried && moment == PressMoment::AsCancelGoes) {
+            if (wxWindow* cancel = dialog->FindWindow(wxID_CANCEL))
+                Release(cancel, how);
+            tried = false;
         }
         return going;
     }
 
-private:
     std::unique_ptr<ProgressWindow> real;
     std::string title;
     bool pressHere;
     LastFramePress how;
+    PressMoment moment;
     LastFrames& seen;
     wxGenericProgressDialog* dialog;
+    bool tried = false;
 };
 
 }  // namespace last_frame_press
@@ -137,16 +225,17 @@ private:
 // The toolkit's windows, every frame recorded; the window titled `title`
 // (the `nth` of that title, from 0) is pressed on as `how` says when told to
 // take its Cancel away. Install with SetProgressWindowFactory.
-inline ProgressWindowFactory PressOnTheLastFrame(LastFrames& seen, std::string title, LastFramePress how, int nth = 0)
+inline ProgressWindowFactory PressOnTheLastFrame(LastFrames& seen, std::string title, LastFramePress how, int nth = 0,
+                                                 PressMoment moment = PressMoment::AsCancelGoes)
 {
     auto titled = std::make_shared<int>(0);
-    return [&seen, title = std::move(title), how, nth, titled](const std::wstring& shownTitle,
-                                                               const std::wstring& message, int maximum,
-                                                               ProgressWindowStyle style) {
+    return [&seen, title = std::move(title), how, nth, moment, titled](const std::wstring& shownTitle,
+                                                                       const std::wstring& message, int maximum,
+                                                                       ProgressWindowStyle style) {
         std::unique_ptr<ProgressWindow> real = OpenToolkitProgressWindow(shownTitle, message, maximum, style);
         const bool here = ToUtf8(shownTitle) == title && (*titled)++ == nth;
-        return std::unique_ptr<ProgressWindow>(
-            std::make_unique<last_frame_press::WatchedWindow>(std::move(real), ToUtf8(shownTitle), here, how, seen));
+        return std::unique_ptr<ProgressWindow>(std::make_unique<last_frame_press::WatchedWindow>(
+            std::move(real), ToUtf8(shownTitle), here, how, moment, seen));
     };
 }
 

@@ -208,8 +208,11 @@ TEST_F(FinishCancelGui, TheCalculationWindowIsUpBeforeTheTargetIsMadeOffTheGuiTh
             TargetWatchedMesh::calculationWindowUp = true;
         return window;
     });
+    // Pressed at the first poll once the work has begun: one at the first
+    // poll, before any work, would rightly leave the target unmade.
     PressLog log;
-    log.ready = [](const PressLog&) { return true; };
+    int polls = 0;
+    log.ready = [&polls](const PressLog&) { return ++polls > 1; };
     InspectPressingCancel(log);
     SetProgressWindowFactory(nullptr);
     EXPECT_TRUE(log.pressed);

@@ -24,6 +24,7 @@
 #include "bv/MemoryNeed.h"
 #include "dialog_driver.h"
 #include "last_frame_press.h"
+#include "press_sweep.h"
 #include "bv/str.h"
 #include "open_cancel_support.h"
 #include "temp_dir.h"
@@ -146,6 +147,7 @@ public:
         seen.modelAtFinishing.push_back(CBrenvik::GetInstance().GetDoc()->GetGeometry());
         return true;
     }
+    bool HandOver() override { return true; }
 
 private:
     PictureWindows& seen;
@@ -200,9 +202,9 @@ TEST_F(OpenImageCancelGui, APressOnEitherWindowsLastLiveFrameKeepsTheEarlierJob)
     const std::string path = dir / "picture.png";
     ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
     for (const int window : {0, 1})
-        for (const LastFramePress how : {LastFramePress::Click, LastFramePress::HeldDown}) {
+        for (const LastFramePress how : kEveryPress) {
             SCOPED_TRACE(std::string(window == 0 ? "the decode's window" : "the relief's window") +
-                         (how == LastFramePress::Click ? ", clicked" : ", held down"));
+                         ", " + PressName(how));
             OpenEarlierJob();
             const auto model = doc().GetGeometry();
             const auto job = doc().GetJob();
@@ -217,6 +219,36 @@ TEST_F(OpenImageCancelGui, APressOnEitherWindowsLastLiveFrameKeepsTheEarlierJob)
             ExpectEarlierJob(model, job);
             EXPECT_FALSE(FindCommand("open_image_file")->IsRunning());
         }
+}
+
+// Clicks on Cancel from the open's working threads, mid-way and over the
+// last frames of either window: every click the screen showed on a live
+// Cancel keeps the earlier job whole.
+TEST_F(OpenImageCancelGui, ClicksSweptOverEitherWindowsLastFramesKeepTheEarlierJobWhenShownLive)
+{
+    const std::string path = NoisePng(200);
+    std::shared_ptr<CGeometry> model;
+    std::shared_ptr<CJob> job;
+    SweptCommand command;
+    command.what = "a picture's open";
+    command.prepare = [&] {
+        OpenEarlierJob();
+        model = doc().GetGeometry();
+        job = doc().GetJob();
+    };
+    command.run = [&] {
+        ModalRecorder::Get().drive = [](wxDialog* shown) { PressButton(shown, wxID_OK); };
+        RunCommandJson("open_image_file", R"({"filename": ")" + path + "\"}");
+        ModalRecorder::Get().drive = nullptr;
+        EXPECT_FALSE(FindCommand("open_image_file")->IsRunning());
+    };
+    command.committed = [&] {
+        if (doc().GetGeometry() != model)
+            return true;
+        ExpectEarlierJob(model, job);
+        return false;
+    };
+    EXPECT_GT(SweepPresses(command), 0) << "no click met a live Cancel";
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "../../../libs/bv/tests/quiet_progress_bar.h"
 #include "bv/MemoryNeed.h"
+#include "bv/MemoryPolicy.h"
 #include "bv/MemoryWatch.h"
 #include "bv/progress.h"
 #include "bv/str.h"
@@ -117,7 +118,10 @@ TEST(PolledWorker, WorkNearingWhatTheComputerHoldsIsStoppedNamingMemory)
                     break;
                 kept.emplace_back(kMiB, char(1));
                 taken += kMiB;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                // Sampled at once, as the watcher's thread would a while
+                // after: the watch stops the work at the same point at any
+                // load.
+                bv::SampleMemoryNow();
             }
         });
         EXPECT_EQ(text.rfind(L"Opening the drawing" + kStopped, 0), 0u) << ToUtf8(text);

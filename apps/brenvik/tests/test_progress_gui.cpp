@@ -41,6 +41,7 @@
 #include "bv/PolledBarEnd.h"
 #include "bv/testing/PolledBarEndHook.h"
 #include "last_frame_press.h"
+#include "press_sweep.h"
 #include "bv/PolygonObjectUtils.h"
 #include "bv/progress.h"
 #include "bv/str.h"
@@ -187,6 +188,7 @@ public:
     bool IsShown() const override { return real->IsShown(); }
     void Repaint() override { real->Repaint(); }
     bool Finishing(const std::wstring& message) override { return real->Finishing(message); }
+    bool HandOver() override { return real->HandOver(); }
 
 private:
     std::unique_ptr<ProgressWindow> real;
@@ -354,9 +356,9 @@ TEST_F(LateCancelGui, ACancelClickedAfterTheWorkEndedThrowsTheResultAway)
 // full bar with a live Cancel meanwhile.
 TEST_F(LateCancelGui, APressOnTheLastLiveFrameIsHeard)
 {
-    for (const LastFramePress how : {LastFramePress::Click, LastFramePress::HeldDown})
+    for (const LastFramePress how : kEveryPress)
         for (const Case& c : MakeEarlierDocument()) {
-            SCOPED_TRACE(std::string(c.what) + (how == LastFramePress::Click ? ", clicked" : ", held down"));
+            SCOPED_TRACE(std::string(c.what) + ", " + PressName(how));
             LastFrames seen;
             SetProgressWindowFactory(PressOnTheLastFrame(seen, c.phase, how));
             ExpectTheEarlierDocumentAfter(c);
@@ -366,6 +368,118 @@ TEST_F(LateCancelGui, APressOnTheLastLiveFrameIsHeard)
             PumpUntilIdleAndDeleted();
             EXPECT_EQ(ShownProgressDialog(c.phase), nullptr);
         }
+}
+
+// Clicks on Cancel from each command's working threads, mid-way and over
+// each window's last frames: every click the screen showed on a live Cancel
+// keeps the earlier document and its uncalculated toolpaths.
+TEST_F(LateCancelGui, ClicksSweptOverEachWindowsLastFramesAreHonouredWhenShownLive)
+{
+    for (const Case& c : MakeEarlierDocument()) {
+        std::shared_ptr<CGeometry> geometry;
+        std::shared_ptr<CJob> job;
+        SweptCommand command;
+        command.what = c.what;
+        // An open that went in changed the earlier job in place: it is made anew.
+        command.prepare = [&] {
+            MakeEarlierDocument();
+            geometry = doc().GetGeometry();
+            job = doc().GetJob();
+            doc().MarkUnchanged();
+            doc().ClearUndo();
+            inspected = false;
+            CBrenvik::GetInstance().ClearQueue();
+            platform().dimensionAnswers = {4.0};
+        };
+        command.run = [&] {
+            RunCommandJson(c.command, c.args);
+            CBrenvik::GetInstance().ClearQueue();
+        };
+        command.committed = [&] {
+            const bool opened = doc().GetGeometry() != geometry || doc().GetJob() != job;
+            if (!inspected && !opened)
+                EXPECT_TRUE(op->NeedsCalculation()) << "a cancelled calculation left its toolpath";
+            return opened || inspected;
+        };
+        EXPECT_GT(SweepPresses(command), 0) << c.what << ": no click met a live Cancel";
+    }
+    MakeEarlierDocument();
+}
+
+// A job of two setups is calculated under one window per setup, the top
+// setup's handing over to the bottom's. A user's try at the top window's
+// Cancel, by any door, made while the screen showed it live (as the window is
+// told to hand over) stops the calculation: the bottom setup is not
+// calculated and nothing is inspected. Made as the window leaves the screen,
+// on a Cancel already shown greyed, it changes nothing: both setups are
+// calculated whole.
+TEST_F(LateCancelGui, APressAsTheTopSetupsWindowHandsOverIsHeardWhileShownLive)
+{
+    MakeEarlierDocument();
+    CJob& job = *doc().GetJob();
+    job.MakeFlipJob();
+    ASSERT_EQ(job.GetSetupCount(), 2);
+    for (const auto& setup : job.GetSetups())
+        for (const auto& listed : setup->GetOps())
+            setup->RemoveOp(listed);
+    auto top = std::make_shared<TestOp3D>();
+    auto bottom = std::make_shared<TestOp3D>();
+    for (const auto& made : {top, bottom})
+        made->tool = MakeTestTool(1, 2.0);
+    job.GetSetup(0)->AddOp(top);
+    job.GetSetup(1)->AddOp(bottom);
+    for (const PressMoment moment : {PressMoment::AsCancelGoes, PressMoment::AsWindowGoes})
+        for (const LastFramePress how : kEveryPress) {
+            SCOPED_TRACE(std::string(moment == PressMoment::AsCancelGoes ? "as the Cancel goes, "
+                                                                         : "as the window goes, ") +
+                         PressName(how));
+            top->Invalidate();
+            bottom->Invalidate();
+            bottom->generateCount = 0;
+            inspected = false;
+            CBrenvik::GetInstance().ClearQueue();
+            LastFrames seen;
+            SetProgressWindowFactory(PressOnTheLastFrame(seen, "Calculate Setup", how, 0, moment));
+            EXPECT_FALSE(RunCommandJson("InspectToolpath"));
+            SetProgressWindowFactory(nullptr);
+            EXPECT_EQ(seen.presses, 1) << "the top setup's window was not handed over";
+            if (moment == PressMoment::AsCancelGoes) {
+                ExpectThePressHeard(seen);
+                ExpectNoFullBarWithACancel(seen);
+            }
+            if (seen.pressedOnLive) {
+                EXPECT_FALSE(inspected) << "a press on a live Cancel went unheard";
+                EXPECT_EQ(bottom->generateCount, 0) << "the bottom setup was calculated after the press";
+                EXPECT_TRUE(bottom->NeedsCalculation());
+            } else {
+                EXPECT_TRUE(inspected);
+                EXPECT_FALSE(top->NeedsCalculation());
+                EXPECT_FALSE(bottom->NeedsCalculation());
+            }
+            EXPECT_FALSE(FindCommand("InspectToolpath")->IsRunning());
+            PumpUntilIdleAndDeleted();
+            EXPECT_EQ(ShownProgressDialog("Calculate Setup"), nullptr);
+        }
+    // Clicks swept over both windows from the working threads: one on a live
+    // Cancel keeps the toolpaths from view, and no operation is left holding
+    // a whole toolpath it counts as out of date.
+    SweptCommand command;
+    command.what = "a flip job's calculation";
+    command.prepare = [&] {
+        for (const auto& made : {top, bottom}) {
+            made->ClearToolpath();
+            made->Invalidate();
+        }
+        inspected = false;
+        CBrenvik::GetInstance().ClearQueue();
+    };
+    command.run = [&] { RunCommandJson("InspectToolpath"); };
+    command.committed = [&] {
+        for (const auto& made : {top, bottom})
+            EXPECT_FALSE(made->NeedsCalculation() && !made->moves.empty()) << "a stale toolpath was left whole";
+        return inspected;
+    };
+    EXPECT_GT(SweepPresses(command), 0) << "no click met a live Cancel";
 }
 
 // The same opens into the program's main window, whose view draws the new
@@ -401,6 +515,46 @@ protected:
         PumpUntilIdle();
         return bvView::GetModelIds();
     }
+    // The opens among the earlier document's cases, into the main window;
+    // the STL's with its orient step, which a cancelled open must not reach.
+    std::vector<Case> OpenCases(bool stlOrients)
+    {
+        std::vector<Case> cases;
+        for (Case c : ShowEarlierDocument()) {
+            if (c.command == std::string("InspectToolpath"))
+                continue;
+            if (stlOrients && c.command == std::string("open_stl_file"))
+                c.args = R"({"filename": ")" + std::string(dir / "box.stl") + R"(", "units": "mm"})";
+            cases.push_back(c);
+        }
+        return cases;
+    }
+    // Each open run to its end under the windows `windows` makes for it, with
+    // the orient step left out (its window would wait for an answer): the
+    // opened part is in place, and `check` looks at what the windows met.
+    void OpenEachWhole(const std::function<ProgressWindowFactory(const Case&)>& windows,
+                       const std::function<void(const Case&)>& check)
+    {
+        ASSERT_TRUE(GetController().DisableCommand("orientgeometry"));
+        struct EnableOnExit {
+            ~EnableOnExit() { GetController().EnableAllCommands(); }
+        } enableOnExit;
+        for (const Case& c : OpenCases(false)) {
+            SCOPED_TRACE(c.what);
+            const std::shared_ptr<CGeometry> before = doc().GetGeometry();
+            doc().MarkUnchanged();
+            CBrenvik::GetInstance().ClearQueue();
+            platform().dimensionAnswers = {4.0};
+            SetProgressWindowFactory(windows(c));
+            EXPECT_TRUE(RunCommandJson(c.command, c.args));
+            SetProgressWindowFactory(nullptr);
+            CBrenvik::GetInstance().ClearQueue();
+            EXPECT_NE(doc().GetGeometry(), before) << "the opened part is in place";
+            check(c);
+            PumpUntilIdleAndDeleted();
+            EXPECT_EQ(ShownProgressDialog(c.phase), nullptr);
+        }
+    }
 
     CMainFrame* frame = nullptr;
 };
@@ -408,14 +562,7 @@ protected:
 TEST_F(ViewPrepareCancelGui, ACancelWhileTheViewIsPreparedThrowsTheResultAway)
 {
     ASSERT_NE(frame, nullptr);
-    std::vector<Case> cases;
-    for (Case c : ShowEarlierDocument()) {
-        if (c.command == std::string("InspectToolpath"))
-            continue;
-        if (c.command == std::string("open_stl_file"))
-            c.args = R"({"filename": ")" + std::string(dir / "box.stl") + R"(", "units": "mm"})";
-        cases.push_back(c);
-    }
+    const std::vector<Case> cases = OpenCases(true);
     ASSERT_EQ(cases.size(), 4u);
     for (const Case& c : cases)
         for (const std::string step : {"worker", "buffers"}) {
@@ -448,17 +595,10 @@ TEST_F(ViewPrepareCancelGui, ACancelWhileTheViewIsPreparedThrowsTheResultAway)
 TEST_F(ViewPrepareCancelGui, APressOnTheLastLiveFrameAfterTheViewIsPreparedIsHeard)
 {
     ASSERT_NE(frame, nullptr);
-    std::vector<Case> cases;
-    for (Case c : ShowEarlierDocument()) {
-        if (c.command == std::string("InspectToolpath"))
-            continue;
-        if (c.command == std::string("open_stl_file"))
-            c.args = R"({"filename": ")" + std::string(dir / "box.stl") + R"(", "units": "mm"})";
-        cases.push_back(c);
-    }
-    for (const LastFramePress how : {LastFramePress::Click, LastFramePress::HeldDown})
+    const std::vector<Case> cases = OpenCases(true);
+    for (const LastFramePress how : kEveryPress)
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (how == LastFramePress::Click ? ", clicked" : ", held down"));
+            SCOPED_TRACE(std::string(c.what) + ", " + PressName(how));
             const std::vector<std::uint32_t> drawn = DrawnModel();
             std::vector<std::string> steps;
             WhenTheViewIsPrepared() = [&](const std::string& step) { steps.push_back(step); };
@@ -479,29 +619,16 @@ TEST_F(ViewPrepareCancelGui, APressOnTheLastLiveFrameAfterTheViewIsPreparedIsHea
 TEST_F(ViewPrepareCancelGui, EachWindowEndsOnTheFullBarWithItsCancelGreyed)
 {
     ASSERT_NE(frame, nullptr);
-    // The STEP open queues the orient step, whose window would wait for an answer.
-    ASSERT_TRUE(GetController().DisableCommand("orientgeometry"));
-    struct EnableOnExit {
-        ~EnableOnExit() { GetController().EnableAllCommands(); }
-    } enableOnExit;
-    for (const Case& c : ShowEarlierDocument()) {
-        if (c.command == std::string("InspectToolpath"))
-            continue;
-        SCOPED_TRACE(c.what);
-        const std::shared_ptr<CGeometry> before = doc().GetGeometry();
-        doc().MarkUnchanged();
-        CBrenvik::GetInstance().ClearQueue();
-        platform().dimensionAnswers = {4.0};
-        LastFrames seen;
-        SetProgressWindowFactory(PressOnTheLastFrame(seen, c.phase, LastFramePress::NoPress));
-        EXPECT_TRUE(RunCommandJson(c.command, c.args));
-        SetProgressWindowFactory(nullptr);
-        CBrenvik::GetInstance().ClearQueue();
-        EXPECT_NE(doc().GetGeometry(), before) << "the opened part is in place";
-        ExpectTheEndDrawnGreyed(seen);
-        ExpectNoFullBarWithACancel(seen);
-        PumpUntilIdleAndDeleted();
-    }
+    LastFrames seen;
+    OpenEachWhole(
+        [&](const Case& c) {
+            seen = LastFrames();
+            return PressOnTheLastFrame(seen, c.phase, LastFramePress::NoPress);
+        },
+        [&](const Case&) {
+            ExpectTheEndDrawnGreyed(seen);
+            ExpectNoFullBarWithACancel(seen);
+        });
 }
 
 // Not cancelled, the view draws the opened part from what was made for it.
@@ -537,30 +664,16 @@ TEST_F(ViewPrepareCancelGui, TheOpenedPartIsDrawnWhole)
 TEST_F(ViewPrepareCancelGui, NoCancelIsOfferedOnceTheResultGoesIn)
 {
     ASSERT_NE(frame, nullptr);
-    // The STEP open queues the orient step, whose window would wait for an answer.
-    ASSERT_TRUE(GetController().DisableCommand("orientgeometry"));
-    struct EnableOnExit {
-        ~EnableOnExit() { GetController().EnableAllCommands(); }
-    } enableOnExit;
-    for (const Case& c : ShowEarlierDocument()) {
-        if (c.command == std::string("InspectToolpath"))
-            continue;
-        SCOPED_TRACE(c.what);
-        const std::shared_ptr<CGeometry> before = doc().GetGeometry();
-        doc().MarkUnchanged();
-        CBrenvik::GetInstance().ClearQueue();
-        platform().dimensionAnswers = {4.0};
-        FinishingSeen seen;
-        SetProgressWindowFactory(WatchedProgressWindows([&](const std::wstring&, int) { return WatchFinishing(seen); }));
-        EXPECT_TRUE(RunCommandJson(c.command, c.args));
-        SetProgressWindowFactory(nullptr);
-        CBrenvik::GetInstance().ClearQueue();
-        EXPECT_NE(doc().GetGeometry(), before) << "the opened part is in place";
-        EXPECT_GE(seen.finishing, 1);
-        ExpectFinishedUnderTheWindow(seen);
-        PumpUntilIdleAndDeleted();
-        EXPECT_EQ(ShownProgressDialog(c.phase), nullptr);
-    }
+    FinishingSeen seen;
+    OpenEachWhole(
+        [&](const Case&) {
+            seen = FinishingSeen();
+            return WatchedProgressWindows([&](const std::wstring&, int) { return WatchFinishing(seen); });
+        },
+        [&](const Case&) {
+            EXPECT_GE(seen.finishing, 1);
+            ExpectFinishedUnderTheWindow(seen);
+        });
 }
 
 }  // namespace
@@ -653,6 +766,31 @@ TEST_F(SaveCancelGui, NoCancelIsOfferedOnceTheFileGoesIn)
     EXPECT_EQ(ShownProgressDialog("Saving Job"), nullptr);
 }
 
+// Clicks on Cancel from the save's working thread, mid-way and over its last
+// frames, as the job replaces an earlier file: every click the screen showed
+// on a live Cancel keeps the earlier file byte for byte; otherwise the new
+// file is whole. No temporary file is left either way.
+TEST_F(SaveCancelGui, ClicksSweptOverTheLastFramesKeepTheOldFileWhenShownLive)
+{
+    SweptCommand command;
+    command.what = "Save Project over an earlier file";
+    command.prepare = [&] {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << kEarlierBytes;
+        // A changed document, as the save finds it.
+        doc().SetGeometry(doc().GetGeometry());
+    };
+    command.run = [&] { RunCommandJson("SaveJob"); };
+    command.committed = [&] {
+        EXPECT_TRUE(LeftBehind().empty());
+        if (Bytes() == kEarlierBytes)
+            return false;
+        CBrenvikDoc reopened;
+        EXPECT_TRUE(LoadJobFile(reopened, ToWide(path))) << "the file went in only in part";
+        return true;
+    };
+    EXPECT_GT(SweepPresses(command), 0) << "no click met a live Cancel";
+}
+
 // A press on the save window's last live frame, after the file was written
 // and synced beside the old one and before it takes the old one's place: the
 // old file stays byte for byte, no temporary file is left, and the document
@@ -660,8 +798,8 @@ TEST_F(SaveCancelGui, NoCancelIsOfferedOnceTheFileGoesIn)
 // its Cancel greyed, and the file goes in.
 TEST_F(SaveCancelGui, APressOnTheLastLiveFrameKeepsTheOldFile)
 {
-    for (const LastFramePress how : {LastFramePress::Click, LastFramePress::HeldDown}) {
-        SCOPED_TRACE(how == LastFramePress::Click ? "clicked" : "held down");
+    for (const LastFramePress how : kEveryPress) {
+        SCOPED_TRACE(PressName(how));
         LastFrames seen;
         SetProgressWindowFactory(PressOnTheLastFrame(seen, "Saving Job", how));
         EXPECT_TRUE(RunCommandJson("SaveJob")) << "a cancelled save is no failure";

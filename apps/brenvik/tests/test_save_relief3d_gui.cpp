@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "last_frame_press.h"
+#include "press_sweep.h"
 #include "Brenvik.h"
 #include "Command.h"
 #include "MainFrame.h"
@@ -665,8 +666,8 @@ TEST_F(SaveRelief3dGui, APressOnTheLastLiveFrameKeepsTheOldFile)
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
-    for (const LastFramePress how : {LastFramePress::Click, LastFramePress::HeldDown}) {
-        SCOPED_TRACE(how == LastFramePress::Click ? "clicked" : "held down");
+    for (const LastFramePress how : kEveryPress) {
+        SCOPED_TRACE(PressName(how));
         AnswerModals("Faster but Larger", path);
         LastFrames seen;
         SetProgressWindowFactory(PressOnTheLastFrame(seen, "Writing STL", how));
@@ -686,6 +687,32 @@ TEST_F(SaveRelief3dGui, APressOnTheLastLiveFrameKeepsTheOldFile)
     ExpectTheEndDrawnGreyed(seen);
     ExpectNoFullBarWithACancel(seen);
     EXPECT_EQ(ReadStl(path).size(), std::size_t(2 * 29 * 23));
+}
+
+// Clicks on Cancel from the save's working threads, mid-way and over its last
+// frames, as the mesh replaces an earlier file: every click the screen showed
+// on a live Cancel keeps the earlier file byte for byte; otherwise the new
+// mesh is whole. Nothing else is left in the folder.
+TEST_F(SaveRelief3dGui, ClicksSweptOverTheLastFramesKeepTheOldFileWhenShownLive)
+{
+    const std::string earlier = "the earlier file";
+    const std::string path = dir / "grid.stl";
+    SweptCommand command;
+    command.what = "Save as 3D over an earlier file";
+    command.prepare = [&] {
+        dir.Write("grid.stl", earlier);
+        AnswerModals("Faster but Larger", path);
+    };
+    command.run = [&] { RunCommandJson("SaveRelief3d"); };
+    command.committed = [&] {
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+        std::ifstream in(path, std::ios::binary);
+        if (std::string(std::istreambuf_iterator<char>(in), {}) == earlier)
+            return false;
+        EXPECT_EQ(ReadStl(path).size(), std::size_t(2 * 29 * 23)) << "the mesh went in only in part";
+        return true;
+    };
+    EXPECT_GT(SweepPresses(command), 0) << "no click met a live Cancel";
 }
 
 TEST_F(SaveRelief3dGui, FastPathWritesTheWholeGrid)

@@ -67,6 +67,7 @@ public:
     bool IsShown() const override { return real->IsShown(); }
     void Repaint() override { real->Repaint(); }
     bool Finishing(const std::wstring& message) override { return real->Finishing(message); }
+    bool HandOver() override { return real->HandOver(); }
 
 private:
     std::unique_ptr<ProgressWindow> real;

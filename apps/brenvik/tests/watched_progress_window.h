@@ -47,6 +47,7 @@ public:
             watch.finishing();
         return going;
     }
+    bool HandOver() override { return real->HandOver(); }
 
 private:
     std::unique_ptr<ProgressWindow> real;

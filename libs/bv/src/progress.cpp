@@ -83,7 +83,9 @@ progress::progress(const progress& parent, text_ptr text)
 
 std::shared_ptr<progress> progress::Create()
 {
-    return std::make_shared<progress>();
+    std::shared_ptr<progress> root = std::make_shared<progress>();
+    NoteNewRoot(root);
+    return root;
 }
 
 std::shared_ptr<progress> progress::MakeChild(text_ptr text)

@@ -1,14 +1,13 @@
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "bv/MemoryNeed.h"
+#include "bv/MemoryPolicy.h"
 #include "bv/MemoryWatch.h"
 #include "bv/progress.h"
 
@@ -16,8 +15,12 @@ namespace {
 
 constexpr std::uint64_t kMiB = std::uint64_t(1) << 20;
 
-// Work that takes a megabyte a millisecond, touching every page, until its
-// progress is cancelled or it holds `most`; returns what it took.
+// Work that takes a megabyte at a time, touching every page, until its
+// progress is cancelled or it holds `most`; returns what it took. The watcher
+// samples after each megabyte, as its own thread would some time after: the
+// watch's verdict then comes at the same point of the work at any load,
+// where a busy machine could leave the watcher's thread asleep until the
+// work had taken all it meant to.
 std::uint64_t AllocateSteadily(bv::progress& progress, std::uint64_t most)
 {
     std::vector<std::unique_ptr<char[]>> kept;
@@ -26,7 +29,7 @@ std::uint64_t AllocateSteadily(bv::progress& progress, std::uint64_t most)
         kept.emplace_back(new char[kMiB]);
         std::memset(kept.back().get(), 1, kMiB);
         taken += kMiB;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        bv::SampleMemoryNow();
     }
     return taken;
 }
@@ -64,7 +67,7 @@ TEST(MemoryWatch, LeavesWorkThatFitsAlone)
     const auto progress = bv::progress::Create();
     bv::MemoryWatch watch(progress);
     EXPECT_EQ(AllocateSteadily(*progress, 50 * kMiB), 50 * kMiB);
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    bv::SampleMemoryNow();
     watch.Finish();
     EXPECT_FALSE(progress->IsCancelled());
     EXPECT_FALSE(watch.Stopped());
@@ -88,7 +91,7 @@ TEST(MemoryWatch, WorkStartedPastTheLimitMayUseHalfOfWhatIsLeft)
     const auto progress = bv::progress::Create();
     bv::MemoryWatch watch(progress);
     EXPECT_EQ(AllocateSteadily(*progress, 20 * kMiB), 20 * kMiB);
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    bv::SampleMemoryNow();
     EXPECT_FALSE(progress->IsCancelled());
     AllocateSteadily(*progress, 400 * kMiB);
     watch.Finish();

@@ -94,6 +94,34 @@ bool C3AxisSetup::CalculateSetupMaking(std::function<std::shared_ptr<CAMGeometry
     bar->Show();
     CalculationRun run;
     bv::MemoryWatch watch(root);
+    bv::progress::text_ptr shown;
+    bool answer = true;
+    // One poll of the display: its answer, and the work's text.
+    const auto poll = [&] {
+        bv::progress::text_ptr text;
+        const double fraction = root->GetFraction(text);
+        const bool going = bar->Update(bv::RunningBarPosition(fraction, kBarRange));
+        if (answer && text && text != shown) {
+            bar->SetMessage(*text);
+            shown = text;
+        }
+        if (answer && !going) {
+            answer = false;
+            root->Cancel();
+            // The display stays, answering and saying so, until the work has
+            // stopped: the window must not freeze while the workers wind down.
+            bar->SetMessage(StoppingText());
+            bar->Update(bv::RunningBarPosition(fraction, kBarRange));
+        }
+    };
+    // The first poll comes before the work starts: a Cancel pressed on the
+    // window of the setup before (which this one replaced) is heard here, and
+    // no work of this setup is started after it.
+    poll();
+    if (!answer) {
+        watch.Finish();
+        return false;
+    }
     std::thread worker([this, &makeTarget, root, &run] {
         try {
             run.result = Calculate(makeTarget(), root, &run.code);
@@ -129,31 +157,13 @@ bool C3AxisSetup::CalculateSetupMaking(std::function<std::shared_ptr<CAMGeometry
         }
     } stopOnExit{worker, *root};
 
-    bv::progress::text_ptr shown;
-    bool answer = true;
-    bool ended = false;
-    for (;;) {
-        bv::progress::text_ptr text;
-        const double fraction = root->GetFraction(text);
-        const bool going = bar->Update(bv::RunningBarPosition(fraction, kBarRange));
-        if (answer && text && text != shown) {
-            bar->SetMessage(*text);
-            shown = text;
-        }
-        if (answer && !going) {
-            answer = false;
-            root->Cancel();
-            // The display stays, answering and saying so, until the work has
-            // stopped: the window must not freeze while the workers wind down.
-            bar->SetMessage(StoppingText());
-            bar->Update(bv::RunningBarPosition(fraction, kBarRange));
-        }
-        // Once the worker has ended, one more pass shows its final state. A
-        // full bar is no end: an operation may still work after its last
-        // step, and a cancel must reach it.
+    // Once the worker has ended, one more poll shows its final state. A full
+    // bar is no end: an operation may still work after its last step, and a
+    // cancel must reach it.
+    for (bool ended = run.WaitForEnd(kPollInterval);; ended = run.WaitForEnd(kPollInterval)) {
+        poll();
         if (ended)
             break;
-        ended = run.WaitForEnd(kPollInterval);
     }
     worker.join();
     // A Cancel that stopped the work keeps the operations finished before it;

@@ -26,6 +26,7 @@
 #include "camlib/bvOpPocket.h"
 #include "camlib/bvOpRough.h"
 #include "cancel_once_started.h"
+#include "cancel_op_kit.h"
 #include "gouge_jobs.h"
 #include "recording_output.h"
 #include "safety_kit.h"
@@ -37,20 +38,7 @@ constexpr double kEndTool = 3.175;
 template <class Op>
 std::shared_ptr<Op> EndOp(cltest::JobCutter cutter)
 {
-    auto op = std::make_shared<Op>();
-    op->SetTool(cltest::JobTool(cutter, kEndTool));
-    op->SetTolerance(Dimension::FromMM(0.05));
-    return op;
-}
-
-OpContour EndSquare(double z)
-{
-    CPolylinef path;
-    const float h = static_cast<float>(z);
-    for (const auto& p : {Pointf(-20, -20, h), Pointf(20, -20, h), Pointf(20, 20, h), Pointf(-20, 20, h),
-                          Pointf(-20, -20, h)})
-        path.Add(p);
-    return OpContour(path);
+    return cancel_kit::OpWithTool<Op>(cutter, kEndTool, 0.05);
 }
 
 using MakeOp = std::function<std::shared_ptr<CMachineOp>()>;
@@ -70,13 +58,13 @@ const MakeOp kEndPocket = [] {
     auto op = EndOp<bvOpPocket>(cltest::JobCutter::kFlat);
     op->SetStepover(Dimension::FromMM(1.5));
     op->SetStepdown(Dimension::FromMM(2.0));
-    op->AddContour(EndSquare(18.0));
+    op->AddContour(cancel_kit::SquareAbout(18.0));
     return op;
 };
 const MakeOp kEndContour = [] {
     auto op = EndOp<bvOpContour>(cltest::JobCutter::kFlat);
     op->SetStepdown(Dimension::FromMM(2.0));
-    op->AddContour(EndSquare(18.0));
+    op->AddContour(cancel_kit::SquareAbout(18.0));
     return op;
 };
 const MakeOp kEndParallel = [] {
@@ -118,15 +106,6 @@ std::size_t CuttingMoves(const std::vector<std::string>& calls)
 
 bool IsRoughing(const CMachineOp& op) { return dynamic_cast<const bvOpRough*>(&op) != nullptr; }
 
-// The progress of operation `index` once the calculation has made it.
-std::shared_ptr<bv::progress> OperationBar(bv::progress& root, int index)
-{
-    if (root.GetChildCount() != 3)
-        return nullptr;
-    const std::shared_ptr<bv::progress> ops = root.GetChild(2);
-    return index < ops->GetChildCount() ? ops->GetChild(index) : nullptr;
-}
-
 // Where the calculation is, from operation `index`'s end: the steps and
 // looks since the one that first filled its bar, since the calculation's
 // look at the operation once it returned (the first poll of the root once
@@ -149,7 +128,7 @@ public:
     EndPlace See(bv::progress& root, bv::progress_event event, bv::progress* source)
     {
         std::lock_guard<std::mutex> guard(lock_);
-        const std::shared_ptr<bv::progress> bar = OperationBar(root, index_);
+        const std::shared_ptr<bv::progress> bar = cancel_kit::OperationProgress(root, index_);
         place_.fraction = bar ? bar->GetFraction() : 0.0;
         if (place_.sinceFill >= 0)
             ++place_.sinceFill;

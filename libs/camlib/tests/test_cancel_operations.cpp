@@ -13,6 +13,7 @@
 #include "bv/Exception.h"
 #include "bv/progress.h"
 #include "cancel_once_started.h"
+#include "cancel_op_kit.h"
 #include "camlib/C3AxisSetup.h"
 #include "camlib/CamSetup.h"
 #include "camlib/OpContour.h"
@@ -37,24 +38,10 @@ constexpr double kTool = 3.175;
 constexpr double kLeastStepover = kTool / 100.0;
 constexpr double kLeastStepdown = 0.001;
 
-// A square of side 40 about the hemisphere's middle at height z.
-OpContour Square(double z)
-{
-    CPolylinef path;
-    const float h = static_cast<float>(z);
-    for (const auto& p : {Pointf(-20, -20, h), Pointf(20, -20, h), Pointf(20, 20, h), Pointf(-20, 20, h),
-                          Pointf(-20, -20, h)})
-        path.Add(p);
-    return OpContour(path);
-}
-
 template <class Op>
 std::shared_ptr<Op> WithTool(cltest::JobCutter cutter)
 {
-    auto op = std::make_shared<Op>();
-    op->SetTool(cltest::JobTool(cutter, kTool));
-    op->SetTolerance(Dimension::FromMM(0.01));
-    return op;
+    return cancel_kit::OpWithTool<Op>(cutter, kTool, 0.01);
 }
 
 struct Case {
@@ -114,7 +101,7 @@ std::vector<Case> Cases()
              auto op = WithTool<bvOpPocket>(JobCutter::kFlat);
              op->SetStepover(Dimension::FromMM(kLeastStepover));
              op->SetStepdown(Dimension::FromMM(kLeastStepdown));
-             op->AddContour(Square(18.0));
+             op->AddContour(cancel_kit::SquareAbout(18.0));
              return op;
          },
          false,
@@ -123,7 +110,7 @@ std::vector<Case> Cases()
          [] {
              auto op = WithTool<bvOpContour>(JobCutter::kFlat);
              op->SetStepdown(Dimension::FromMM(kLeastStepdown));
-             op->AddContour(Square(18.0));
+             op->AddContour(cancel_kit::SquareAbout(18.0));
              return op;
          },
          false,
@@ -191,16 +178,6 @@ std::size_t HeldMoves(CMachineOp& op)
     return output.moves;
 }
 
-// The operation's own progress under the calculation's root, once the
-// calculation has made it.
-std::shared_ptr<bv::progress> OperationProgress(bv::progress& root)
-{
-    if (root.GetChildCount() != 3)
-        return nullptr;
-    const std::shared_ptr<bv::progress> ops = root.GetChild(2);
-    return ops->GetChildCount() > 0 ? ops->GetChild(0) : nullptr;
-}
-
 // Whether Cancel is due at the step that takes the operation's own bar past
 // `fraction` (0: as soon as it reports anything; an operation whose bar
 // jumps from there to full is cancelled at that step), as a user would press
@@ -208,7 +185,7 @@ std::shared_ptr<bv::progress> OperationProgress(bv::progress& root)
 // fills its bar, while the calculation goes on with the operation's cuts.
 bool DueAt(bv::progress& root, double fraction)
 {
-    const std::shared_ptr<bv::progress> op = OperationProgress(root);
+    const std::shared_ptr<bv::progress> op = cancel_kit::OperationProgress(root, 0);
     const double reached = op ? op->GetFraction() : 0.0;
     return fraction >= 1.0 ? reached >= 1.0 : reached > fraction;
 }

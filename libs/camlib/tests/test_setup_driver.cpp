@@ -15,6 +15,7 @@
 
 #include "bv/Exception.h"
 #include "bv/MemoryNeed.h"
+#include "bv/MemoryPolicy.h"
 #include "bv/MemoryWatch.h"
 #include "bv/progress.h"
 #include "bv/str.h"
@@ -151,13 +152,15 @@ TEST(SetupDriver, NearingWhatTheComputerHoldsStopsTheRunWithAMemoryMessage)
     std::size_t taken = 0;
     op->generator = [&](TestOp3D&, const BoundingBox&, const MachineRegion::Polylines&, const Point&,
                         bv::progress& p) {
-        // A megabyte a millisecond until cancelled, as a toolpath too large
-        // for any estimate grows; the limit only ends a run the watch missed.
+        // A megabyte at a time until cancelled, as a toolpath too large for
+        // any estimate grows; the limit only ends a run the watch missed. The
+        // watcher samples after each, as its own thread would a while after,
+        // so that the watch stops the work at the same point at any load.
         std::vector<std::vector<char>> kept;
         while (!p.IsCancelled() && taken < 600 * kMiB) {
             kept.emplace_back(kMiB, char(1));
             taken += kMiB;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            bv::SampleMemoryNow();
         }
         return true;
     };

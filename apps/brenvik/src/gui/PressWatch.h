@@ -1,9 +1,11 @@
 #pragma once
-// Presses of the mouse's first button on one control, seen by its top-level
-// window before the control is: a press counts whether or not the control
-// takes it (a disabled one takes none), when the window handles it. A window
-// that takes a button away can so learn that the user pressed it while it
-// was still drawn as live.
+// A user's tries at one control of a top-level window, seen before the
+// control or the window handles them: a press of the mouse's first button on
+// the control, Escape, a key that activates the control while it has the
+// focus, and the window's close box. Each counts whether or not the control
+// or the window takes it (a disabled one takes none), when the window
+// handles it. A window that takes a button away can so learn that the user
+// tried it while it was still drawn as live, by whichever door.
 
 #include <functional>
 
@@ -20,11 +22,18 @@ public:
 
 private:
     static void Seen(GtkGesture* gesture, int presses, double x, double y, void* self);
+    // The key and close-box doors: true when the event, sent to `widget`, is
+    // one of them.
+    bool IsATry(void* widget, const void* event) const;
+    struct Hooks;
+    friend struct Hooks;
 
     wxWindow* top_;
     wxWindow* control_;
     std::function<void()> pressed_;
     GtkGesture* gesture_ = nullptr;
+    unsigned long keyHook_ = 0;
+    unsigned long closeHook_ = 0;
 };
 
 // Blocks until the display has taken everything drawn so far: a user's

@@ -48,6 +48,11 @@ struct progress_tree {
     void CallHook(progress_event event, progress* source);
 };
 
+// Told of every tree progress::Create makes, in the thread that makes it,
+// before the tree is used: a test may set the tree's hook there. Nothing
+// in the shipped program.
+void NoteNewRoot(const std::shared_ptr<progress>& root);
+
 // A cheap cancellation flag handed out by a progress object; the progress's
 // Cancel sets it.
 struct kill_flag_t {
