@@ -1,5 +1,6 @@
 #include "brenvik/SvgImport.h"
 
+#include "SvgSwitch.h"
 #include "brenvik/SvgCurves.h"
 
 #include "bv/DrawingMemory.h"
@@ -185,6 +186,8 @@ struct LineNotingParse {
     int line = 1;
     // Whether the element SVG does not have that hides what follows was named.
     bool hiddenNamed = false;
+    // What a <switch> passes over the library never sees.
+    SvgSwitches switches;
 };
 
 // Elements that draw a shape, whose presence in an element SVG does not draw
@@ -224,6 +227,8 @@ void StartElementNotingItsLine(void* ud, const char* el, const char** attr)
             parse.counted = at;
         }
     }
+    if (!parse.switches.Open(nsvg__localName(el), attr))
+        return;
     if (parse.parser->hiddenDepth == 0) {
         NoteUnreadSvgElement(parse, el, attr);
         parse.hiddenNamed = false;
@@ -242,7 +247,12 @@ void StartElementNotingItsLine(void* ud, const char* el, const char** attr)
     parse.lines.emplace_back(tail, parse.line);
 }
 
-void EndSvgElement(void* ud, const char* el) { nsvg__endElement(static_cast<LineNotingParse*>(ud)->parser, el); }
+void EndSvgElement(void* ud, const char* el)
+{
+    auto& parse = *static_cast<LineNotingParse*>(ud);
+    if (parse.switches.Close())
+        nsvg__endElement(parse.parser, el);
+}
 
 void SvgContent(void* ud, const char* s) { nsvg__content(static_cast<LineNotingParse*>(ud)->parser, s); }
 
