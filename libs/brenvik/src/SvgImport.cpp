@@ -1,5 +1,6 @@
 #include "brenvik/SvgImport.h"
 
+#include "SvgEntities.h"
 #include "SvgSwitch.h"
 #include "brenvik/SvgCurves.h"
 
@@ -314,7 +315,7 @@ bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, st
     const std::string& text = Utf16DocumentAsUtf8(document, utf8) ? utf8 : document;
     // The document's own XML entities, and what <use> draws, are parsed as
     // more text, each up to the library's budget.
-    const std::size_t entityBytes = nsvg__entityBudget(text.c_str(), text.size());
+    const std::size_t entityBytes = SvgEntityBudget(text.c_str(), text.size());
     const std::size_t useBytes = nsvg__useBudget(text.c_str(), text.size() + entityBytes);
     const double parseBytes = static_cast<double>(text.size() + entityBytes + useBytes) * bv::kSvgBytesPerFileByte;
     bv::RequireMemory(parseBytes, "The drawing", "to be read");
@@ -324,15 +325,14 @@ bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, st
     std::map<std::string, std::size_t> unread;
     std::vector<char> copy;
     {
-        int notExpanded = 0;
-        const std::unique_ptr<char, void (*)(void*)> expanded(nsvg__expandEntities(text.c_str(), &notExpanded),
-                                                              std::free);
-        if (expanded)
-            copy.assign(expanded.get(), expanded.get() + std::strlen(expanded.get()));
+        std::string expanded;
+        std::size_t notExpanded = 0;
+        if (ExpandSvgEntities(text.c_str(), expanded, notExpanded))
+            copy.assign(expanded.begin(), expanded.end());
         else
             copy.assign(text.begin(), text.end());
         if (notExpanded > 0)
-            unread[kUnreadEntity] += static_cast<std::size_t>(notExpanded);
+            unread[kUnreadEntity] += notExpanded;
     }
     copy.push_back('\0');
     // The parse takes the first half of the progress, the paths the rest.

@@ -397,4 +397,22 @@ TEST(SvgAsDrawn, EntitiesThatMultiplyAreBoundedAndNamed)
     EXPECT_GT(r.leftOut.unread.at("XML entity reference not expanded"), 0u);
 }
 
+// A document may declare more entities than are read (256): those past them
+// are no entities, their references left as text, and those read draw.
+TEST(SvgAsDrawn, EntitiesPastTheMostReadAreLeftAsText)
+{
+    std::string doctype = "<!DOCTYPE svg [";
+    for (int i = 0; i < 400; ++i)
+        doctype += "<!ENTITY e" + std::to_string(i) + " \"<rect x='" + std::to_string(i % 10 * 10) + "' y='" +
+                   std::to_string(i / 10 * 2) + "' width='4' height='1'/>\">";
+    const svgtest::Reading r =
+        ReadInPageFrame(doctype + "]>" + MmPage("&e0;&e255;&e256;&e399;"), 100);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.rings.size(), 2u);
+    EXPECT_NEAR(r.rings[0].cx, 2, 1e-9);
+    EXPECT_NEAR(r.rings[0].cy, 0.5, 1e-9);
+    EXPECT_NEAR(r.rings[1].cx, 52, 1e-9);
+    EXPECT_NEAR(r.rings[1].cy, 50.5, 1e-9);
+}
+
 }  // namespace
