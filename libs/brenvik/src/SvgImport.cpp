@@ -209,8 +209,8 @@ void NoteUnreadSvgElement(LineNotingParse& parse, const char* el, const char** a
     } else if (std::strcmp(name, "image") == 0) {
         ++parse.unread[kUnreadImage];
     } else if (std::strcmp(name, "foreignObject") == 0) {
-        // One that asks for an extension is the choice of a <switch> no
-        // viewer takes (drawing programs keep their own data so).
+        // One that asks for an extension is drawn by no viewer, in a
+        // <switch> (which passes it over before this) or outside one.
         for (int i = 0; attr[i]; i += 2)
             if (std::strcmp(attr[i], "requiredExtensions") == 0)
                 return;
