@@ -18,14 +18,14 @@ bool ChosenAmong(const char* name)
     return false;
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool LanguageTagSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // A language tag that is the reader's, or a kind of it: "en", "EN-us".
 bool ReadersLanguage(std::string_view tag)
 {
-    while (!tag.empty() && IsSpace(tag.front()))
+    while (!tag.empty() && LanguageTagSpace(tag.front()))
         tag.remove_prefix(1);
-    while (!tag.empty() && IsSpace(tag.back()))
+    while (!tag.empty() && LanguageTagSpace(tag.back()))
         tag.remove_suffix(1);
     if (tag.size() < kLanguage.size() || (tag.size() > kLanguage.size() && tag[kLanguage.size()] != '-'))
         return false;
