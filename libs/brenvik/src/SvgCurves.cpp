@@ -105,3 +105,12 @@ std::size_t AppendCubicChords(CPolyline& out, const double* p, double tolerance)
     });
     return chords;
 }
+
+double CubicChordStray(const double* p, double tolerance)
+{
+    const double within = CubicTolerance(p, tolerance);
+    const Bend bend(p);
+    // One chord over the whole curve strays by at most an eighth of its largest bend.
+    const double whole = std::max(bend.At(0), bend.At(1)) / 8;
+    return whole < within ? whole : within;
+}

@@ -1,10 +1,13 @@
 #include "brenvik/SvgImport.h"
 
+#include "SvgEntities.h"
+#include "SvgSwitch.h"
 #include "brenvik/SvgCurves.h"
 
 #include "bv/DrawingMemory.h"
 #include "bv/MemoryNeed.h"
 #include "bv/progress.h"
+#include "camlib/NearCopies.h"
 #include "camlib/OutlineCopyDistance.h"
 #include "camlib/Translate.h"
 
@@ -37,11 +40,10 @@ constexpr double kPixelsPerInch = 72.0;
 // which only makes the distance smaller.
 constexpr double kCopyDistance = OutlineCopyDistance(true, 25.4);
 // Every chord lies within this of its curve, under 2 um: a hole of 1.4 mm
-// keeps its area within 0.4 %. One shape drawn twice is cut alike whichever way round and by
-// whichever element (arcs are cut on one grid of angles, SvgCurves.h walks a
-// cubic from both ends), so its copies fall on each other. In pixels.
+// keeps its area within 0.4 %. One shape drawn twice, by two elements, from
+// two starts or the other way round, is cut into other chords: its copies
+// are told by this stray (NearCopies.h). In pixels.
 constexpr double kFlattenTolerance = 0.005;
-constexpr double kCopyCheckScale = 65536.0;
 // No drawing reaches farther (25 million km); beyond it its numbers, scaled
 // and squared in distances, would leave the range of a double.
 constexpr double kMostInches = 1e12;
@@ -185,6 +187,8 @@ struct LineNotingParse {
     int line = 1;
     // Whether the element SVG does not have that hides what follows was named.
     bool hiddenNamed = false;
+    // What a <switch> passes over the library never sees.
+    SvgSwitches switches;
 };
 
 // Elements that draw a shape, whose presence in an element SVG does not draw
@@ -205,8 +209,8 @@ void NoteUnreadSvgElement(LineNotingParse& parse, const char* el, const char** a
     } else if (std::strcmp(name, "image") == 0) {
         ++parse.unread[kUnreadImage];
     } else if (std::strcmp(name, "foreignObject") == 0) {
-        // One that asks for an extension is the choice of a <switch> no
-        // viewer takes (drawing programs keep their own data so).
+        // One that asks for an extension is drawn by no viewer, in a
+        // <switch> (which passes it over before this) or outside one.
         for (int i = 0; attr[i]; i += 2)
             if (std::strcmp(attr[i], "requiredExtensions") == 0)
                 return;
@@ -224,6 +228,8 @@ void StartElementNotingItsLine(void* ud, const char* el, const char** attr)
             parse.counted = at;
         }
     }
+    if (!parse.switches.Open(nsvg__localName(el), attr))
+        return;
     if (parse.parser->hiddenDepth == 0) {
         NoteUnreadSvgElement(parse, el, attr);
         parse.hiddenNamed = false;
@@ -242,7 +248,12 @@ void StartElementNotingItsLine(void* ud, const char* el, const char** attr)
     parse.lines.emplace_back(tail, parse.line);
 }
 
-void EndSvgElement(void* ud, const char* el) { nsvg__endElement(static_cast<LineNotingParse*>(ud)->parser, el); }
+void EndSvgElement(void* ud, const char* el)
+{
+    auto& parse = *static_cast<LineNotingParse*>(ud);
+    if (parse.switches.Close())
+        nsvg__endElement(parse.parser, el);
+}
 
 void SvgContent(void* ud, const char* s) { nsvg__content(static_cast<LineNotingParse*>(ud)->parser, s); }
 
@@ -304,7 +315,7 @@ bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, st
     const std::string& text = Utf16DocumentAsUtf8(document, utf8) ? utf8 : document;
     // The document's own XML entities, and what <use> draws, are parsed as
     // more text, each up to the library's budget.
-    const std::size_t entityBytes = nsvg__entityBudget(text.c_str(), text.size());
+    const std::size_t entityBytes = SvgEntityBudget(text.c_str(), text.size());
     const std::size_t useBytes = nsvg__useBudget(text.c_str(), text.size() + entityBytes);
     const double parseBytes = static_cast<double>(text.size() + entityBytes + useBytes) * bv::kSvgBytesPerFileByte;
     bv::RequireMemory(parseBytes, "The drawing", "to be read");
@@ -314,15 +325,14 @@ bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, st
     std::map<std::string, std::size_t> unread;
     std::vector<char> copy;
     {
-        int notExpanded = 0;
-        const std::unique_ptr<char, void (*)(void*)> expanded(nsvg__expandEntities(text.c_str(), &notExpanded),
-                                                              std::free);
-        if (expanded)
-            copy.assign(expanded.get(), expanded.get() + std::strlen(expanded.get()));
+        std::string expanded;
+        std::size_t notExpanded = 0;
+        if (ExpandSvgEntities(text.c_str(), expanded, notExpanded))
+            copy.assign(expanded.begin(), expanded.end());
         else
             copy.assign(text.begin(), text.end());
         if (notExpanded > 0)
-            unread[kUnreadEntity] += static_cast<std::size_t>(notExpanded);
+            unread[kUnreadEntity] += notExpanded;
     }
     copy.push_back('\0');
     // The parse takes the first half of the progress, the paths the rest.
@@ -343,6 +353,8 @@ bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, st
         for (NSVGpath* path = shape->paths; path; path = path->next)
             ++paths;
     std::vector<CPolyline> newClosed, newOpen;
+    // How far each new closed outline's chords stray from its curves, in inches.
+    std::vector<double> newStrays;
     // A few bytes of curve can ask for thousands of points each: the points
     // are tallied as they are made, and once this computer cannot hold them
     // they are counted only, so that the refusal names the whole need.
@@ -371,6 +383,7 @@ bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, st
                                           path->pts[1] - path->pts[(path->npts - 1) * 2 + 1]) <= kMeetingPixels;
             const bool closedPath = path->closed || meets;
             CPolyline polyline;
+            double stray = 0;
             std::size_t made = 0, lookedAt = 0;
             bool kept = tally.Holds(0);
             if (path->npts > 0) {
@@ -394,6 +407,8 @@ bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, st
                 const double* const curve = &path->pts[i * 2];
                 const std::size_t chords = kept ? AppendCubicChords(polyline, curve, kFlattenTolerance)
                                                 : CubicChordCount(curve, kFlattenTolerance);
+                if (kept)
+                    stray = std::max(stray, CubicChordStray(curve, kFlattenTolerance));
                 if (chords >= kMostChordsPerCurve)
                     ++coarse;
                 made += chords;
@@ -423,25 +438,20 @@ bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, st
                 ++flat;
                 continue;
             }
+            if (closedPath)
+                newStrays.push_back(stray / kPixelsPerInch);
             (closedPath ? newClosed : newOpen).push_back(std::move(polyline));
         }
     }
     tally.Settle("The drawing", "to be read");
     if (coarse > 0)
         unread[kUnreadCoarse] += coarse;
+    // The outlines the caller brought are taken as drawn.
+    std::vector<double> strays(closed.size(), 0.0);
+    strays.insert(strays.end(), newStrays.begin(), newStrays.end());
     closed.insert(closed.end(), std::make_move_iterator(newClosed.begin()), std::make_move_iterator(newClosed.end()));
     open.insert(open.end(), std::make_move_iterator(newOpen.begin()), std::make_move_iterator(newOpen.end()));
-    // The copy check measures a point against a segment shorter than some
-    // 0.003 of the unit as against one near its start (the library's segment
-    // distance floors its denominator): in inches, chords under 80 um, which a
-    // curve cut to the copy distance is made of, and copies cut in two ways
-    // were not found. It runs on the outlines scaled by a power of two, which
-    // changes no digit of them, so that every chord is measured as it lies.
-    for (CPolyline& outline : closed)
-        outline.Scale(kCopyCheckScale);
-    const std::size_t repeats = RemoveNearDuplicatePolylines(closed, kCopyDistance * kCopyCheckScale, progress);
-    for (CPolyline& outline : closed)
-        outline.Scale(1.0 / kCopyCheckScale);
+    const std::size_t repeats = RemoveNearCopiesOfCutOutlines(closed, strays, kCopyDistance, progress);
     if (leftOut) {
         leftOut->paths += unreadable;
         leftOut->pathLines.insert(leftOut->pathLines.end(), unreadableLines.begin(), unreadableLines.end());

@@ -264,6 +264,35 @@ std::vector<DrawnCase> DrawnCases()
          100,
          {{100, 75, 75}},
          {}},
+        // A switch draws the first of its children that draw and whose conditions hold: no extension (even
+        // none named), a language that is English or a kind of it, any feature; titles and elements SVG does not
+        // have are passed over, and so is all that follows the one drawn.
+        {"switch draws its first child whose conditions hold",
+         MmPage(R"svg(<switch><rect requiredExtensions="http://example.org/x" x="5" y="5" width="10" height="10"/>)svg"
+                R"svg(<rect requiredExtensions="" x="5" y="20" width="10" height="10"/><title>t</title><desc/>)svg"
+                R"svg(<circle systemLanguage="fr, de" cx="30" cy="10" r="5"/><custom><rect width="9" height="9"/></custom>)svg"
+                R"svg(<g systemLanguage="english"><rect width="8" height="8"/></g>)svg"
+                R"svg(<g systemLanguage="fr, en-GB" requiredFeatures="http://www.w3.org/TR/SVG11/feature#Shape">)svg"
+                R"svg(<rect x="10" y="40" width="20" height="10"/></g><rect x="60" y="60" width="30" height="30"/></switch>)svg"
+                R"svg(<switch><switch systemLanguage="de"><rect x="0" y="90" width="5" height="5"/></switch>)svg"
+                R"svg(<switch><rect systemLanguage="EN" x="40" y="70" width="10" height="20"/><rect width="1" height="1"/>)svg"
+                R"svg(</switch><rect x="95" y="95" width="2" height="2"/></switch>)svg"),
+         100,
+         {{200, 20, 45}, {200, 45, 80}},
+         {}},
+        // A program's own data beside what any viewer draws; what a switch passes over may still be drawn by a
+        // <use>, and the text it draws is named.
+        {"switch passes over a program's own data",
+         MmPage(R"svg(<switch><foreignObject requiredExtensions="http://ns.adobe.com/AdobeIllustrator/10.0/" )svg"
+                R"svg(width="1" height="1"><text>x</text><rect width="50" height="50"/></foreignObject>)svg"
+                R"svg(<g><circle cx="70" cy="20" r="5"/></g><text>not drawn</text></switch>)svg"
+                R"svg(<switch><text>drawn</text><rect id="v" x="80" y="40" width="4" height="4"/></switch>)svg"
+                R"svg(<use href="#v" x="-70" y="40"/>)svg"),
+         100,
+         {{16, 12, 82}, {25 * kPi, 70, 20}},
+         {{"<text>", 1}},
+         0,
+         2e-3},
         {"page viewBox of no width",
          R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 0 100">)svg"
          R"svg(<rect x="10" y="10" width="30" height="20"/><g><rect width="5" height="5"/></g></svg>)svg",
@@ -366,6 +395,24 @@ TEST(SvgAsDrawn, EntitiesThatMultiplyAreBoundedAndNamed)
     ASSERT_TRUE(r.ok);
     ASSERT_EQ(r.leftOut.unread.count("XML entity reference not expanded"), 1u);
     EXPECT_GT(r.leftOut.unread.at("XML entity reference not expanded"), 0u);
+}
+
+// A document may declare more entities than are read (256): those past them
+// are no entities, their references left as text, and those read draw.
+TEST(SvgAsDrawn, EntitiesPastTheMostReadAreLeftAsText)
+{
+    std::string doctype = "<!DOCTYPE svg [";
+    for (int i = 0; i < 400; ++i)
+        doctype += "<!ENTITY e" + std::to_string(i) + " \"<rect x='" + std::to_string(i % 10 * 10) + "' y='" +
+                   std::to_string(i / 10 * 2) + "' width='4' height='1'/>\">";
+    const svgtest::Reading r =
+        ReadInPageFrame(doctype + "]>" + MmPage("&e0;&e255;&e256;&e399;"), 100);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.rings.size(), 2u);
+    EXPECT_NEAR(r.rings[0].cx, 2, 1e-9);
+    EXPECT_NEAR(r.rings[0].cy, 0.5, 1e-9);
+    EXPECT_NEAR(r.rings[1].cx, 52, 1e-9);
+    EXPECT_NEAR(r.rings[1].cy, 50.5, 1e-9);
 }
 
 }  // namespace

@@ -287,13 +287,19 @@ std::ostream& operator<<(std::ostream& os, const Point2d& p) { return WriteCoord
 
 namespace {
 
-constexpr double kMinSegmentLengthSquared = 1e-5;
-
+// The foot is found on a segment however short: a floor under the squared
+// length drew it towards the segment's start on one shorter than the floor's
+// root, in whatever unit the points are (a curve's chords in inches, a tiny
+// drawing). A segment whose squared length is no positive number (none, or
+// one that underflows) is its start.
 template <typename P>
 P SegmentFoot(const P& a, const P& b, const P& p)
 {
     const P d = b - a;
-    double t = (p - a).Dot(d) / std::max(d.Dot(d), kMinSegmentLengthSquared);
+    const double dd = d.Dot(d);
+    if (!(dd > 0.0))
+        return a;
+    double t = (p - a).Dot(d) / dd;
     t = std::max(0.0, t);
     t = std::min(1.0, t);
     return a + d * t;
@@ -309,7 +315,9 @@ double PointSegmentDistance(const Pointf& a, const Pointf& b, const Pointf& p)
 {
     const Pointf d = b - a;
     const float dd = d.Dot(d);
-    double t = static_cast<double>((p - a).Dot(d)) / std::max(static_cast<double>(dd), kMinSegmentLengthSquared);
+    if (!(dd > 0.0f))
+        return p.Distance(a);
+    double t = static_cast<double>((p - a).Dot(d)) / static_cast<double>(dd);
     t = std::max(0.0, t);
     t = std::min(1.0, t);
     const float tf = static_cast<float>(t);

@@ -247,16 +247,27 @@ TEST(Point, ProjectOntoLineAndClosestPointOnSegment)
     EXPECT_DOUBLE_EQ(a.DistanceToSegment(Point(1e-6, 0, 0), Point(0, 3, 4)), 5.0);
 }
 
-TEST(Point, PointSegmentDistanceFloorsTheDenominator)
+TEST(Point, PointSegmentDistanceFindsTheFootOnSegmentsOfAnyLength)
 {
-    // On a segment shorter than about 0.00316 the foot is drawn towards a.
-    const Point a(0, 0, 0), b(0.002, 0, 0), p(0.001, 1, 0);
-    const double expected = p.Distance(Point(0.0004, 0, 0));
-    EXPECT_DOUBLE_EQ(PointSegmentDistance(a, b, p), expected);
-    EXPECT_NE(PointSegmentDistance(a, b, p), 1.0);
-    EXPECT_DOUBLE_EQ(PointSegmentDistanceSquared(a, b, p), expected * expected);
-    EXPECT_NEAR(PointSegmentDistance(Pointf(a), Pointf(b), Pointf(p)), expected, 1e-6);
-    EXPECT_DOUBLE_EQ(PointSegmentDistance(Point2d(a), Point2d(b), Point2d(p)), expected);
+    // The point above the middle of a segment, at every scale from a
+    // nanometre to a kilometre in millimetres: the foot is the middle, so the
+    // distance is the height, on a segment shorter than any floor as on a
+    // long one.
+    for (const double length : {1e-9, 1e-6, 0.002, 0.00316, 1.0, 1e6}) {
+        SCOPED_TRACE(length);
+        const Point a(0, 0, 0), b(length, 0, 0), p(length / 2, length / 3, 0);
+        EXPECT_DOUBLE_EQ(PointSegmentDistance(a, b, p), length / 3);
+        EXPECT_DOUBLE_EQ(PointSegmentDistanceSquared(a, b, p), length * length / 9);
+        EXPECT_DOUBLE_EQ(PointSegmentDistance(Point2d(a), Point2d(b), Point2d(p)), length / 3);
+        EXPECT_DOUBLE_EQ(PointSegmentDistanceXY(Point(0, 0, 7), Point(length, 0, -7), p), length / 3);
+        EXPECT_NEAR(PointSegmentDistance(Pointf(a), Pointf(b), Pointf(p)), length / 3, 1e-6 * length);
+        Point2d foot;
+        PointSegmentDistanceSquared2d(Point2d(a), Point2d(b), Point2d(p), foot);
+        EXPECT_DOUBLE_EQ(foot.x, length / 2);
+    }
+    // A segment whose squared length underflows measures to its start.
+    EXPECT_DOUBLE_EQ(PointSegmentDistance(Point(0, 0, 0), Point(1e-170, 0, 0), Point(0, 2, 0)), 2.0);
+    EXPECT_DOUBLE_EQ(PointSegmentDistance(Pointf(0, 0, 0), Pointf(1e-30f, 0, 0), Pointf(0, 2, 0)), 2.0);
 
     // Ordinary segments: clamped to the ends, zero length measures to a.
     const struct { Point a, b, p; double d; } cases[] = {

@@ -21,8 +21,8 @@ namespace {
 // points.
 class ReachCache {
 public:
-    ReachCache(const std::vector<CPolyline>& kept, double tolerance, std::size_t mostPoints)
-        : kept_(kept), tolerance_(tolerance), mostPoints_(mostPoints)
+    ReachCache(const std::vector<CPolyline>& kept, const std::vector<double>& reaches, std::size_t mostPoints)
+        : kept_(kept), reaches_(reaches), mostPoints_(mostPoints)
     {
     }
 
@@ -46,7 +46,7 @@ public:
             ++work->reachBuilds;
         points_ += points;
         Entry& entry = reach_[k];
-        entry.reach = std::make_unique<CPolylineReach>(kept_[k], tolerance_);
+        entry.reach = std::make_unique<CPolylineReach>(kept_[k], reaches_[k]);
         entry.used = clock_;
         return *entry.reach;
     }
@@ -57,7 +57,7 @@ private:
         std::size_t used = 0;
     };
     const std::vector<CPolyline>& kept_;
-    double tolerance_;
+    const std::vector<double>& reaches_;
     std::size_t mostPoints_, points_ = 0, clock_ = 0;
     std::map<std::size_t, Entry> reach_;
 };
@@ -143,11 +143,19 @@ constexpr double kMostMeanGapShare = 0.5;
 // another) is no copy of it however close their areas come.
 constexpr double kMostLengthShare = 0.125;
 
-bool AboutTheSameSize(const RingSize& a, const RingSize& b, double tolerance)
+// Each of two cuts of one curve encloses the curve's area within its stray
+// along its length, on either side of it.
+bool AboutTheSameSize(const RingSize& a, const RingSize& b, double tolerance, double strays)
 {
     const double meanLength = (a.length + b.length) / 2;
-    return std::fabs(a.area - b.area) <= kMostMeanGapShare * tolerance * meanLength &&
+    return std::fabs(a.area - b.area) <= (kMostMeanGapShare * tolerance + strays) * meanLength &&
            std::fabs(a.length - b.length) <= kMostLengthShare * std::max(a.length, b.length);
+}
+
+// A stray that is no number or less than none is none.
+double StrayOf(const std::vector<double>& strays, std::size_t i)
+{
+    return i < strays.size() && strays[i] > 0 && std::isfinite(strays[i]) ? strays[i] : 0.0;
 }
 
 }  // namespace
@@ -155,15 +163,27 @@ bool AboutTheSameSize(const RingSize& a, const RingSize& b, double tolerance)
 std::size_t RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance,
                                          const std::shared_ptr<bv::progress>& progress, NearCopyWork* work)
 {
+    return RemoveNearCopiesOfCutOutlines(list, {}, tolerance, progress, work);
+}
+
+std::size_t RemoveNearCopiesOfCutOutlines(std::vector<CPolyline>& list, const std::vector<double>& strays,
+                                          double tolerance, const std::shared_ptr<bv::progress>& progress,
+                                          NearCopyWork* work)
+{
     if (!(tolerance > 0))
         return 0;
-    // Two outlines within the tolerance of each other have box corners within
-    // it too, so the kept ones are filed by their box's lower corner in cells of
-    // the tolerance, and only those in the neighbouring cells are measured.
+    double mostStray = 0;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        mostStray = std::max(mostStray, StrayOf(strays, i));
+    // Two outlines within reach of each other have box corners within it
+    // too, so the kept ones are filed by their box's lower corner in cells of
+    // the farthest reach, and only those in the neighbouring cells are
+    // measured.
+    const double cell = tolerance + mostStray;
     using Cell = std::pair<long long, long long>;
-    const auto cellOf = [tolerance](double x, double y) {
-        const auto index = [tolerance](double v) {
-            return static_cast<long long>(std::clamp(std::floor(v / tolerance), -1e15, 1e15));
+    const auto cellOf = [cell](double x, double y) {
+        const auto index = [cell](double v) {
+            return static_cast<long long>(std::clamp(std::floor(v / cell), -1e15, 1e15));
         };
         return Cell(index(x), index(y));
     };
@@ -172,15 +192,19 @@ std::size_t RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double to
     kept.reserve(list.size());  // never moves: the cached reaches refer to the kept outlines
     std::vector<BoundingBox> boxes;
     std::vector<RingSize> sizes;
+    // How far each kept outline's chords stray from its curves, and how far
+    // a point may lie from it and still be on it.
+    std::vector<double> keptStrays, reaches;
+    reaches.reserve(list.size());
     std::size_t points = 0, largest = 0;
     for (const CPolyline& outline : list) {
         points += static_cast<std::size_t>(outline.Size());
         largest = std::max(largest, static_cast<std::size_t>(outline.Size()));
     }
-    ReachCache reachOf(kept, tolerance, std::max(largest, points / kReachShare));
-    const auto near = [tolerance](const BoundingBox& a, const BoundingBox& b) {
-        return std::fabs(a.min.x - b.min.x) <= tolerance && std::fabs(a.min.y - b.min.y) <= tolerance &&
-               std::fabs(a.max.x - b.max.x) <= tolerance && std::fabs(a.max.y - b.max.y) <= tolerance;
+    ReachCache reachOf(kept, reaches, std::max(largest, points / kReachShare));
+    const auto near = [](const BoundingBox& a, const BoundingBox& b, double within) {
+        return std::fabs(a.min.x - b.min.x) <= within && std::fabs(a.min.y - b.min.y) <= within &&
+               std::fabs(a.max.x - b.max.x) <= within && std::fabs(a.max.y - b.max.y) <= within;
     };
     // Outlines are compared as rings. A polyline whose last point is not its
     // first (a path's starts past its first point and ends on it) lacks the
@@ -189,9 +213,14 @@ std::size_t RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double to
     // outline is compared and taken off again after.
     std::vector<bool> closedHere;
     std::size_t done = 0;
-    for (CPolyline& candidate : list) {
+    for (std::size_t index = 0; index < list.size(); ++index) {
+        CPolyline& candidate = list[index];
         if (progress && ++done % 256 == 0)
             progress->CheckCancel();
+        // A point of an outline cut from a curve lies on the curve; a copy
+        // cut elsewhere reaches it within its own cut's stray.
+        const double stray = StrayOf(strays, index);
+        const double reach = tolerance + stray;
         const bool closing = candidate.Size() >= 2 && !(candidate.First() == candidate.Last());
         if (closing)
             candidate.Add(candidate.First());
@@ -209,30 +238,30 @@ std::size_t RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double to
                 if (found == cells.end())
                     continue;
                 for (std::size_t k : found->second) {
-                    if (!near(boxes[k], box))
+                    if (!near(boxes[k], box, std::max(reach, reaches[k])))
                         continue;
                     if (work)
                         ++work->comparisons;
-                    if (!AboutTheSameSize(sizes[k], size, tolerance))
+                    if (!AboutTheSameSize(sizes[k], size, tolerance, stray + keptStrays[k]))
                         continue;
                     // Both ways: a small shape touching a larger outline is no copy of it.
-                    const Within there = WithinAlongside(kept[k].points, candidate.points, tolerance);
+                    const Within there = WithinAlongside(kept[k].points, candidate.points, reach);
                     if (there == Within::kNo)
                         continue;
                     if (there == Within::kUnknown) {
                         if (!candidateReach) {
-                            candidateReach = std::make_unique<CPolylineReach>(candidate, tolerance);
+                            candidateReach = std::make_unique<CPolylineReach>(candidate, reach);
                             if (work)
                                 ++work->reachBuilds;
                         }
                         const double d = candidateReach->MaxDistanceXYFrom(kept[k]);
-                        if (d < 0 || d >= tolerance)
+                        if (d < 0 || d >= reach)
                             continue;
                     }
-                    Within back = WithinAlongside(candidate.points, kept[k].points, tolerance);
+                    Within back = WithinAlongside(candidate.points, kept[k].points, reaches[k]);
                     if (back == Within::kUnknown) {
                         const double d = reachOf.Of(k, work).MaxDistanceXYFrom(candidate);
-                        back = d >= 0 && d < tolerance ? Within::kYes : Within::kNo;
+                        back = d >= 0 && d < reaches[k] ? Within::kYes : Within::kNo;
                     }
                     if (back == Within::kYes) {
                         duplicate = true;
@@ -249,6 +278,8 @@ std::size_t RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double to
         kept.push_back(std::move(candidate));
         boxes.push_back(box);
         sizes.push_back(size);
+        keptStrays.push_back(stray);
+        reaches.push_back(reach);
         closedHere.push_back(closing);
     }
     for (std::size_t k = 0; k < kept.size(); ++k)

@@ -30,3 +30,8 @@ std::size_t CubicChordCount(const double* p, double tolerance);
 // Appends the cubic's vertices after its start, the last its end exactly;
 // returns how many (CubicChordCount's).
 std::size_t AppendCubicChords(CPolyline& out, const double* p, double tolerance);
+
+// The most a chord of the cubic, as AppendCubicChords cuts it, strays from
+// the cubic: the tolerance it was cut to, or less for one that bends less
+// over its whole length, down to none for a straight side.
+double CubicChordStray(const double* p, double tolerance);

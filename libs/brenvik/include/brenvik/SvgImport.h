@@ -32,7 +32,7 @@ struct SvgLeftOut {
     std::size_t paths = 0;
     std::vector<int> pathLines;
     // Closed paths that repeat an earlier one within the copy distance
-    // (OutlineCopyDistance.h), kept once.
+    // (OutlineCopyDistance.h) and their curves' cut, kept once.
     std::size_t repeats = 0;
     // Closed paths of fewer than three points, which enclose nothing.
     std::size_t flat = 0;

@@ -202,8 +202,8 @@ std::ostream& operator<<(std::ostream& os, const Point& p);
 std::ostream& operator<<(std::ostream& os, const Pointf& p);
 std::ostream& operator<<(std::ostream& os, const Point2d& p);
 
-// Distance from p to segment a-b. The denominator is floored at 1e-5, which
-// pulls the foot towards a on very short segments.
+// Distance from p to segment a-b, measured to the foot of p on it however
+// short it is; a segment of no length is its start.
 double PointSegmentDistance(const Point& a, const Point& b, const Point& p);
 double PointSegmentDistance(const Pointf& a, const Pointf& b, const Pointf& p);
 double PointSegmentDistance(const Point2d& a, const Point2d& b, const Point2d& p);

@@ -36,3 +36,14 @@ struct NearCopyWork {
 std::size_t RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance,
                                          const std::shared_ptr<bv::progress>& progress = nullptr,
                                          NearCopyWork* work = nullptr);
+
+// The same for outlines cut from curves into chords, each of which strays
+// from its curve by at most `strays[i]` for the outline list[i] (none for an
+// outline of straight sides, or past the end of `strays`): two cuts of one
+// shape, made at other points or the other way round, lie that far apart
+// beside their curves. A point of one outline is measured against the other
+// within the tolerance and the other's stray, and their areas may differ by
+// both strays along their length.
+std::size_t RemoveNearCopiesOfCutOutlines(std::vector<CPolyline>& list, const std::vector<double>& strays,
+                                          double tolerance, const std::shared_ptr<bv::progress>& progress = nullptr,
+                                          NearCopyWork* work = nullptr);
