@@ -63,11 +63,13 @@ TEST(TitleWideningGui, OnlyDialogsAreWidenedToTheirTitle)
         wxWindow* window = c.make(holder);
         const int before = window->GetSize().x;
         ASSERT_FALSE(window->IsShown());
-        if (auto* top = dynamic_cast<wxTopLevelWindow*>(window))
+        if (auto* top = dynamic_cast<wxTopLevelWindow*>(window)) {
             ASSERT_GT(TitleBarWidth(top), before) << "the title must need more room than the window has";
+        }
         window->Show();
-        if (window->IsTopLevel())
+        if (window->IsTopLevel()) {
             EXPECT_TRUE(WaitUntilShown(window));
+        }
         PumpUntilIdle();
         if (c.widened) {
             EXPECT_GE(window->GetSize().x, TitleBarWidth(dynamic_cast<wxTopLevelWindow*>(window)));
