@@ -88,7 +88,8 @@ TEST(NetFinishingFlatBox, EachKindFinishesABoxAtTheSheetsFarEndAtTheFinestTolera
         EXPECT_EQ(code, cam_setup::kAllSucceeded);
         FeedExtent extent;
         op->Post(extent, bv::progress::Create());
-        if (kind.cutsAlong)
+        if (kind.cutsAlong) {
             EXPECT_GE(extent.highest - extent.lowest, x1 - x0);
+        }
     }
 }
