@@ -345,9 +345,10 @@ struct ListRefiner {
         // whole depth straight down there.
         const double depth = plumbDepth ? chordDepth : chordDepth * std::hypot(d, zb - za) / d;
         // Every drop below, but a split's, is made along this chord from no
-        // lower than the tolerance below its lower end.
+        // lower than the tolerance below its lower end, by the cutter or by
+        // it shrunk by up to the tolerance.
         NearDrops drops(*target);
-        drops.Narrow(Point(A.p), Point(B.p), cutter, std::min(za, zb) - reach);
+        drops.Narrow(Point(A.p), Point(B.p), cutter, reach, std::min(za, zb) - reach);
         // The points looked at are dropped from the tolerance below the chord:
         // only a surface higher than that says anything of it, and a drop
         // from there passes over everything lower. A point left below is

@@ -10,13 +10,14 @@ NearDrops::NearDrops(const cam::DropCutterTarget& target)
 {
 }
 
-void NearDrops::Narrow(const Point& a, const Point& b, const bv::cl_cutter& widest, double lowest)
+void NearDrops::Narrow(const Point& a, const Point& b, const bv::cl_cutter& widest, double narrowing,
+                       double lowest)
 {
     if (grid_ == nullptr)
         return;
     // Kept between chords so that its room is allocated once per thread.
     thread_local bv::cl_geometry::near_t near;
-    grid_->Gather(near, a, b, widest.GetMaxRadius(), widest.GetOffset(), lowest);
+    grid_->Gather(near, a, b, widest, narrowing, lowest);
     near_ = &near;
 }
 

@@ -20,10 +20,10 @@ public:
     // Narrow is given one and the target is a grid.
     explicit NearDrops(const cam::DropCutterTarget& target);
 
-    // The chord from a to b in plan, for drops of cutters no wider and of no
-    // higher offset than widest, starting no lower than lowest. The copy is
-    // the thread's own, made again for each chord.
-    void Narrow(const Point& a, const Point& b, const bv::cl_cutter& widest, double lowest);
+    // The chord from a to b in plan, for drops of widest or of it narrowed
+    // by up to `narrowing` all round, starting no lower than lowest. The
+    // copy is the thread's own, made again for each chord.
+    void Narrow(const Point& a, const Point& b, const bv::cl_cutter& widest, double narrowing, double lowest);
 
     // DropCutter with flag 0.
     void Drop(ProjectedPoint& point, const bv::cl_cutter& cutter) const;

@@ -983,22 +983,37 @@ double NearSlack(double x, double y) { return 1e-6 * (1.0 + std::max(std::fabs(x
 // The entries of one list a drop from near's disc could read: every one
 // above the lowest start with its box within the disc's reach. A list is
 // highest first, so a drop starting higher stops where the copy ends.
-void CopyNear(std::span<const cl_geometry::scan_t> list, const Reach& disc, float lowest, float offset,
+void CopyNear(std::span<const cl_geometry::scan_t> list, const Reach& disc, const cl_geometry::near_t& near,
               std::vector<cl_geometry::scan_t>& into)
 {
     for (const cl_geometry::scan_t& entry : list) {
-        if (lowest > entry.maxZ + offset)
+        if (near.lowest > entry.maxZ + near.offset)
             break;
-        if (!disc.Misses(entry.x0, entry.x1, entry.y0, entry.y1))
-            into.push_back(entry);
+        const double d2 = disc.DistanceSquared(entry.x0, entry.x1, entry.y0, entry.y1);
+        if (d2 > disc.r2)
+            continue;
+        if (near.ballTop > 0.0) {
+            // A round tip passes over an entry by its distance alone (Reach::
+            // TipClears) the more easily the higher it starts, the nearer the
+            // axis stands to the middle and the smaller its ball: where it
+            // would from the lowest start at the nearest place with the
+            // largest ball, every drop the copy answers passes it over. The
+            // last term covers rounding.
+            const double nearest = std::sqrt(d2) - near.along;
+            const double g = static_cast<double>(entry.maxZ) + near.offset - near.lowest + kPassMargin;
+            if (nearest > 0.0 && g < near.ballTop && nearest * nearest > g * (2.0 * near.ball - g) + 1e-9)
+                continue;
+        }
+        into.push_back(entry);
     }
 }
 
 } // namespace
 
-void cl_geometry::Gather(near_t& near, const Point& a, const Point& b, double cutterRadius, double offset,
+void cl_geometry::Gather(near_t& near, const Point& a, const Point& b, const cl_cutter& widest, double narrowing,
                          double lowest) const
 {
+    const double cutterRadius = widest.GetMaxRadius(), offset = widest.GetOffset();
     near.cells.clear();
     near.points.clear();
     near.lines.clear();
@@ -1009,7 +1024,12 @@ void cl_geometry::Gather(near_t& near, const Point& a, const Point& b, double cu
         return;
     near.x = (a.x + b.x) / 2.0;
     near.y = (a.y + b.y) / 2.0;
-    near.radius = cutterRadius + a.DistanceXY(b) / 2.0 + 2.0 * NearSlack(near.x, near.y);
+    near.along = a.DistanceXY(b) / 2.0 + NearSlack(near.x, near.y);
+    near.radius = cutterRadius + near.along + NearSlack(near.x, near.y);
+    // The tips Reach passes over entries for by their distance.
+    const bool roundTip = widest.GetFlatRadius() == 0.0 && widest.GetCornerRadius() > 0.0;
+    near.ball = roundTip ? widest.GetCornerRadius() : 0.0;
+    near.ballTop = roundTip && narrowing >= 0.0 ? widest.GetTangentHeight() - narrowing : 0.0;
     // Rounded down, as the drops' starts are compared with it.
     near.lowest = static_cast<float>(lowest);
     if (static_cast<double>(near.lowest) > lowest)
@@ -1034,9 +1054,9 @@ void cl_geometry::Gather(near_t& near, const Point& a, const Point& b, double cu
             const near_t::cell_t cell{cells_[c].i, j, bucket.all, static_cast<std::uint32_t>(near.points.size()),
                                       static_cast<std::uint32_t>(near.lines.size()),
                                       static_cast<std::uint32_t>(near.triangles.size())};
-            CopyNear(bucket.pointScan, reach, near.lowest, near.offset, near.points);
-            CopyNear(bucket.lineScan, reach, near.lowest, near.offset, near.lines);
-            CopyNear(bucket.triangleScan, reach, near.lowest, near.offset, near.triangles);
+            CopyNear(bucket.pointScan, reach, near, near.points);
+            CopyNear(bucket.lineScan, reach, near, near.lines);
+            CopyNear(bucket.triangleScan, reach, near, near.triangles);
             if (near.points.size() > cell.points || near.lines.size() > cell.lines ||
                 near.triangles.size() > cell.triangles)
                 near.cells.push_back(cell);
@@ -1050,12 +1070,20 @@ void cl_geometry::Gather(near_t& near, const Point& a, const Point& b, double cu
 // a trace, so the drop reads the same entries in the same order.
 bool cl_geometry::Answers(const near_t& near, const ProjectedPoint& point, const cl_cutter& cutter)
 {
-    if (!(near.radius >= 0.0) || point.p.z < near.lowest || static_cast<float>(cutter.GetOffset()) > near.offset)
+    if (!(near.radius >= 0.0) || point.p.z < near.lowest || cutter.GetOffset() > near.offset)
         return false;
     const double r = cutter.GetMaxRadius();
     const double dx = static_cast<double>(point.p.x) - near.x, dy = static_cast<double>(point.p.y) - near.y;
     const double room = near.radius - r * (1.0 + 1e-9) - NearSlack(near.x, near.y);
-    return room >= 0.0 && dx * dx + dy * dy <= room * room;
+    if (!(room >= 0.0 && dx * dx + dy * dy <= room * room))
+        return false;
+    if (near.ballTop <= 0.0)
+        return true;
+    // A copy without what a round tip stands clear of answers only such tips,
+    // from along the segment.
+    return cutter.GetFlatRadius() == 0.0 && cutter.GetCornerRadius() > 0.0 &&
+           cutter.GetCornerRadius() <= near.ball && cutter.GetTangentHeight() >= near.ballTop &&
+           dx * dx + dy * dy <= near.along * near.along;
 }
 
 bool cl_geometry::DropCutter(const near_t& near, ProjectedPoint& point, const cl_cutter& cutter) const

@@ -67,8 +67,10 @@ std::vector<NamedCutter> Cutters()
 // A drop read from the copy of one chord's neighbourhood gives the grid's own
 // answer to the bit, whatever the cutter (narrower and lower ones included),
 // wherever along the chord and from whatever start; drops the copy was not
-// made for (off the chord, from below its lowest start, a wider cutter) are
-// answered by the grid. Over jagged terrains, whose many small facets spread
+// made for (off the chord, from below its lowest start, a wider cutter or one
+// narrowed further) are answered by the grid. A round tip's copy leaves out
+// what the tip stands clear of from anywhere along the chord, which a tip
+// read from it would pass over. Over jagged terrains, whose many small facets spread
 // over several cells each, and a block whose walls are edges only.
 TEST(NearDrops, EveryDropFromTheCopyIsTheGridsOwnToTheBit)
 {
@@ -99,12 +101,12 @@ TEST(NearDrops, EveryDropFromTheCopyIsTheGridsOwnToTheBit)
                 grid->DropCutter(restA, c.cutter, 0);
                 grid->DropCutter(restB, c.cutter, 0);
                 const double lowest = std::min(restA.p.z, restB.p.z) - 0.2 * unit(random);
-                grid->Gather(near, Point(restA.p), Point(restB.p), c.cutter.GetMaxRadius(), c.cutter.GetOffset(),
-                             lowest);
+                grid->Gather(near, Point(restA.p), Point(restB.p), c.cutter, 0.05, lowest);
                 for (int look = 0; look < 30; ++look) {
                     // Along the chord, its ends included, or off it; from the
-                    // lowest start or above, or below it; the cutter itself or
-                    // one shrunk as the chord check shrinks it.
+                    // lowest start or above, or below it; the cutter itself, one
+                    // shrunk as the chord check shrinks it, or shrunk further
+                    // than the copy was made for.
                     const double t = look < 2 ? look : unit(random);
                     Point at = Point(restA.p) + (Point(restB.p) - Point(restA.p)) * t;
                     if (look % 10 == 9)
@@ -113,7 +115,9 @@ TEST(NearDrops, EveryDropFromTheCopyIsTheGridsOwnToTheBit)
                     if (look % 10 == 8)
                         start = lowest - 0.5 * unit(random);
                     const bv::cl_cutter cutter =
-                        look % 4 == 3 ? bv::ShrunkCutter(c.cutter, 0.05 * unit(random)) : c.cutter;
+                        look % 4 == 3   ? bv::ShrunkCutter(c.cutter, 0.05 * unit(random))
+                        : look % 7 == 6 ? bv::ShrunkCutter(c.cutter, 0.05 + 0.5 * unit(random))
+                                        : c.cutter;
                     ProjectedPoint want(Point(at.x, at.y, start)), got = want;
                     const bool wantRaised = grid->DropCutter(want, cutter, 0);
                     const bool gotRaised = grid->DropCutter(near, got, cutter);

@@ -103,15 +103,21 @@ public:
         };
         std::vector<cell_t> cells;
         std::vector<scan_t> points, lines, triangles;
-        // The disc in plan whose drops the copy answers, the lowest start
-        // height and the largest cutter offset it was made for.
-        double x = 0.0, y = 0.0, radius = -1.0;
+        // The disc in plan whose drops the copy answers, how far from its
+        // middle their axes may stand, the lowest start height and the
+        // largest cutter offset it was made for.
+        double x = 0.0, y = 0.0, radius = -1.0, along = 0.0;
         float lowest = 0.0f, offset = 0.0f;
+        // For round tips no larger than ball whose ball part reaches no
+        // lower than ballTop: the copy leaves out what such a tip stands
+        // clear of from anywhere along the segment (0: it keeps it).
+        double ball = 0.0, ballTop = 0.0;
     };
-    // Fills near for drops of cutters no wider than cutterRadius, no higher
-    // offset than offset, with their axis on the segment from a to b in plan
-    // and their tip starting no lower than lowest.
-    void Gather(near_t& near, const Point& a, const Point& b, double cutterRadius, double offset,
+    // Fills near for drops of cutters no wider and of no higher offset than
+    // widest, or than widest narrowed by up to `narrowing` all round, with
+    // their axis on the segment from a to b in plan and their tip starting
+    // no lower than lowest.
+    void Gather(near_t& near, const Point& a, const Point& b, const cl_cutter& widest, double narrowing,
                 double lowest) const;
     // DropCutter with flag 0, reading what near holds; exactly DropCutter's
     // answer, which it gives itself for a drop near was not made for.
