@@ -883,8 +883,11 @@ bool ScanList(std::span<const cl_geometry::scan_t> list, const cl_geometry::prim
             break;
         if constexpr (kByTip) {
             const double d2 = reach.DistanceSquared(entry.x0, entry.x1, entry.y0, entry.y1);
-            if (d2 > reach.r2 || (turnedDown && turnedDown->Contains(id)) ||
-                reach.TipClears(d2, static_cast<double>(entry.maxZ) + cutter.GetOffset(), point.p.z))
+            // The tip's test is a few products; the record of what was turned
+            // down a probe of memory: the cheaper first.
+            if (d2 > reach.r2 ||
+                reach.TipClears(d2, static_cast<double>(entry.maxZ) + cutter.GetOffset(), point.p.z) ||
+                (turnedDown && turnedDown->Contains(id)))
                 continue;
         } else if (reach.Misses(entry.x0, entry.x1, entry.y0, entry.y1) || (turnedDown && turnedDown->Contains(id))) {
             continue;
