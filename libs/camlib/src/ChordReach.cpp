@@ -8,6 +8,7 @@
 #include "camlib/DropCutterTarget.h"
 #include "camlib/ProjectedPoint.h"
 #include "DropAbove.h"
+#include "NearDrops.h"
 
 namespace {
 
@@ -38,14 +39,18 @@ double ChordReach::ReachAbove(double restZ, double moveZ)
     return restZ > moveZ + OnFaceSlack(moveZ) ? restZ - moveZ : 0.0;
 }
 
-bool ChordReach::Clear(const Point& tip, const bv::cl_cutter& cutter) const
+bool ChordReach::Clear(const Point& tip, const bv::cl_cutter& cutter, const NearDrops* drops) const
 {
     ProjectedPoint q(Point(tip.x, tip.y, z0_));
-    DropAbove(target_, cutter, q, tip.z);
+    if (drops != nullptr)
+        drops->DropAbove(q, cutter, tip.z);
+    else
+        DropAbove(target_, cutter, q, tip.z);
     return !(static_cast<double>(q.p.z) > tip.z + OnFaceSlack(tip.z));
 }
 
-double ChordReach::WhereToSplit(const Point& a, const Point& b, std::span<const Known> known) const
+double ChordReach::WhereToSplit(const Point& a, const Point& b, std::span<const Known> known,
+                                const NearDrops* drops) const
 {
     const double length = a.Distance(b);
     // The reach is at most `reached` at the distance `at` along the move.
@@ -61,7 +66,7 @@ double ChordReach::WhereToSplit(const Point& a, const Point& b, std::span<const 
             bool clear = false;
             for (const Known& k : known)
                 clear = clear || k.reach + std::fabs(k.t * length - next) <= levels_[level];
-            if (clear || Clear(a + (b - a) * (next / length), shrunk_[level])) {
+            if (clear || Clear(a + (b - a) * (next / length), shrunk_[level], drops)) {
                 at = next;
                 reached = levels_[level];
                 break;

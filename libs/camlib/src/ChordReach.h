@@ -7,6 +7,7 @@
 #include "camlib/cl_cutter.h"
 
 struct Point;
+class NearDrops;
 
 namespace cam {
 class DropCutterTarget;
@@ -50,11 +51,13 @@ public:
     // quarter of the way, so that each split shortens both parts. Negative
     // when the cutter keeps within the tolerance all along. `known` holds
     // points whose reach the caller has found, in order along the move.
-    double WhereToSplit(const Point& a, const Point& b, std::span<const Known> known = {}) const;
+    // `drops`, when given, drops onto the target along this move.
+    double WhereToSplit(const Point& a, const Point& b, std::span<const Known> known = {},
+                        const NearDrops* drops = nullptr) const;
 
 private:
     // Whether the cutter given, its tip at tip, stays clear of the target.
-    bool Clear(const Point& tip, const bv::cl_cutter& cutter) const;
+    bool Clear(const Point& tip, const bv::cl_cutter& cutter, const NearDrops* drops) const;
 
     // The reaches asked about, from none to half the tolerance, and the
     // cutter shrunk by each: clear, it reaches in no further than that.

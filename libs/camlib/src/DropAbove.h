@@ -18,3 +18,7 @@ class DropCutterTarget;
 // least h` needs a floor strictly below h.
 void DropAbove(const cam::DropCutterTarget& target, const bv::cl_cutter& cutter, ProjectedPoint& point,
                double floor);
+
+// The start DropAbove gives point: its height raised to floor, rounded down
+// to a float.
+void RaiseToFloor(ProjectedPoint& point, double floor);

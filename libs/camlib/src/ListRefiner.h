@@ -20,6 +20,7 @@
 #include "camlib/cl_cutter.h"
 #include "ChordReach.h"
 #include "DropAbove.h"
+#include "NearDrops.h"
 
 namespace refine_detail {
 
@@ -88,12 +89,12 @@ struct ListRefiner {
     // Whether the cutter, its tip at height z over p, reaches into the model
     // by more than the tolerance; p is the cutter dropped there. Only a
     // surface more than the tolerance above z can be reached so far into.
-    bool ReachesBeyond(const ProjectedPoint& p, double z) const
+    bool ReachesBeyond(const NearDrops& drops, const ProjectedPoint& p, double z) const
     {
         if (!(static_cast<double>(p.p.z) - z > reach))
             return false;
         ProjectedPoint q(Point(p.p.x, p.p.y, z0));
-        DropAbove(*target, shrunk, q, z);
+        drops.DropAbove(q, shrunk, z);
         return q.p.z > z;
     }
 
@@ -125,7 +126,8 @@ struct ListRefiner {
         // it, the drop passes over everything lower. One left below is dropped
         // in full.
         bool inFull = true;
-        ProjectedPoint m = MidpointAbove(P, Q, (static_cast<double>(P.p.z) + Q.p.z) / 2.0 - reach, inFull);
+        ProjectedPoint m =
+            MidpointAbove(NearDrops(*target), P, Q, (static_cast<double>(P.p.z) + Q.p.z) / 2.0 - reach, inFull);
         if (!inFull)
             m = DroppedMidpoint(target, cutter, z0, P, Q);
         const double k = BendCosine(DistXY(P, m), static_cast<double>(m.p.z) - P.p.z, DistXY(m, Q),
@@ -342,18 +344,23 @@ struct ListRefiner {
         // that the chord passing under the kink reaches into the face by its
         // whole depth straight down there.
         const double depth = plumbDepth ? chordDepth : chordDepth * std::hypot(d, zb - za) / d;
+        // Every drop below, but a split's, is made along this chord from no
+        // lower than the tolerance below its lower end, by the cutter or by
+        // it shrunk by up to the tolerance.
+        NearDrops drops(*target);
+        drops.Narrow(Point(A.p), Point(B.p), cutter, reach, std::min(za, zb) - reach);
         // The points looked at are dropped from the tolerance below the chord:
         // only a surface higher than that says anything of it, and a drop
         // from there passes over everything lower. A point left below is
         // dropped in full where it joins the list.
         bool mInFull = true, q1InFull = true, q3InFull = true;
-        ProjectedPoint m = w.hasMid ? w.mid : MidpointAbove(A, B, (za + zb) / 2.0 - reach, mInFull);
+        ProjectedPoint m = w.hasMid ? w.mid : MidpointAbove(drops, A, B, (za + zb) / 2.0 - reach, mInFull);
         bool split = static_cast<double>(m.p.z) - (za + zb) / 2.0 > depth;
         ProjectedPoint q1, q3;
         bool quarters = false;
         if (!split && d > quarterLength) {
-            q1 = MidpointAbove(A, m, (3.0 * za + zb) / 4.0 - reach, q1InFull);
-            q3 = MidpointAbove(m, B, (za + 3.0 * zb) / 4.0 - reach, q3InFull);
+            q1 = MidpointAbove(drops, A, m, (3.0 * za + zb) / 4.0 - reach, q1InFull);
+            q3 = MidpointAbove(drops, m, B, (za + 3.0 * zb) / 4.0 - reach, q3InFull);
             quarters = true;
             split = static_cast<double>(q1.p.z) - (3.0 * za + zb) / 4.0 > depth ||
                     static_cast<double>(q3.p.z) - (za + 3.0 * zb) / 4.0 > depth;
@@ -361,8 +368,9 @@ struct ListRefiner {
         // Square to the chord is not square to the surface: where the surface
         // at a point looked at is flatter than the chord, the cutter reaches
         // in farther than that depth. It is asked exactly there.
-        split = split || ReachesBeyond(m, (za + zb) / 2.0) ||
-                (quarters && (ReachesBeyond(q1, (3.0 * za + zb) / 4.0) || ReachesBeyond(q3, (za + 3.0 * zb) / 4.0)));
+        split = split || ReachesBeyond(drops, m, (za + zb) / 2.0) ||
+                (quarters && (ReachesBeyond(drops, q1, (3.0 * za + zb) / 4.0) ||
+                              ReachesBeyond(drops, q3, (za + 3.0 * zb) / 4.0)));
         if (!split) {
             // Each point looked at keeps within its depth: what lies between
             // them is bounded next, and the chord split where it is not. The
@@ -374,7 +382,8 @@ struct ListRefiner {
             known[count++] = KnownReach(A, B, m, 0.5);
             if (quarters)
                 known[count++] = KnownReach(A, B, q3, 0.75);
-            const double part = chordReach.WhereToSplit(Point(A.p), Point(B.p), std::span(known.data(), count));
+            const double part =
+                chordReach.WhereToSplit(Point(A.p), Point(B.p), std::span(known.data(), count), &drops);
             if (part < 0.0)
                 return;
             SplitChord(work, w, DroppedAt(A, B, part), nullptr, nullptr);
@@ -388,11 +397,12 @@ struct ListRefiner {
     // The cutter dropped midway between a and b from no lower than floor;
     // inFull tells whether it came to rest above floor, where its height is a
     // full drop's.
-    ProjectedPoint MidpointAbove(const ProjectedPoint& a, const ProjectedPoint& b, double floor, bool& inFull) const
+    ProjectedPoint MidpointAbove(const NearDrops& drops, const ProjectedPoint& a, const ProjectedPoint& b,
+                                 double floor, bool& inFull) const
     {
         ProjectedPoint q(Point((static_cast<double>(a.p.x) + b.p.x) / 2.0, (static_cast<double>(a.p.y) + b.p.y) / 2.0,
                                z0));
-        DropAbove(*target, cutter, q, floor);
+        drops.DropAbove(q, cutter, floor);
         inFull = static_cast<double>(q.p.z) > floor;
         return q;
     }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <atomic>
 #include <limits>
 #include <new>
+#include <span>
 #include <type_traits>
 
 #include "bv/Exception.h"
@@ -658,6 +660,7 @@ void cl_geometry::ClearBuckets()
     cells_ = {};
     store_ = {};
     built_ = false;
+    sorted_ = false;
 }
 
 bool cl_geometry::Build(std::shared_ptr<progress> prog)
@@ -705,6 +708,7 @@ void cl_geometry::SortBuckets(const std::shared_ptr<progress>& prog)
     // primitives that other cells' buckets share, so they are applied after
     // all cells are sorted, in row order.
     std::vector<std::vector<Merge>> merges(static_cast<std::size_t>(pieces));
+    std::atomic<bool> unsorted{false};
     RunParallelFor(
         pieces,
         [&](int begin, int end) {
@@ -729,6 +733,8 @@ void cl_geometry::SortBuckets(const std::shared_ptr<progress>& prog)
                 }
                 if (sort)
                     prog->Step();
+                else
+                    unsorted = true;
             }
         },
         -1);
@@ -744,6 +750,7 @@ void cl_geometry::SortBuckets(const std::shared_ptr<progress>& prog)
     }
     prog->Finish();
     built_ = true;
+    sorted_ = !unsorted;
 }
 
 namespace {
@@ -772,6 +779,9 @@ struct Reach {
             ballTop = cutter.GetTangentHeight();
         }
     }
+
+    // A disc of the radius given, for the distance alone.
+    Reach(double px, double py, double r) : x(px), y(py), r2(r * r * (1.0 + 1e-9) + 1e-12), ball(0.0), ballTop(0.0) {}
 
     // The square of the distance in XY from the axis to the box.
     double DistanceSquared(float x0, float x1, float y0, float y1) const
@@ -858,7 +868,7 @@ private:
 // turnedDown may be null for a kind that sits in one bucket only. kByTip
 // passes over what a round tip stands clear of by its distance alone.
 template <bool kByTip, class T>
-bool ScanList(const std::vector<cl_geometry::scan_t>& list, const cl_geometry::prim_list<T>& prims, const cl_cutter& cutter,
+bool ScanList(std::span<const cl_geometry::scan_t> list, const cl_geometry::prim_list<T>& prims, const cl_cutter& cutter,
               const Reach& reach, int flag, ProjectedPoint& point, bool& lastFlagged, TurnedDown* turnedDown)
 {
     const float offset = static_cast<float>(cutter.GetOffset());
@@ -873,8 +883,11 @@ bool ScanList(const std::vector<cl_geometry::scan_t>& list, const cl_geometry::p
             break;
         if constexpr (kByTip) {
             const double d2 = reach.DistanceSquared(entry.x0, entry.x1, entry.y0, entry.y1);
-            if (d2 > reach.r2 || (turnedDown && turnedDown->Contains(id)) ||
-                reach.TipClears(d2, static_cast<double>(entry.maxZ) + cutter.GetOffset(), point.p.z))
+            // The tip's test is a few products; the record of what was turned
+            // down a probe of memory: the cheaper first.
+            if (d2 > reach.r2 ||
+                reach.TipClears(d2, static_cast<double>(entry.maxZ) + cutter.GetOffset(), point.p.z) ||
+                (turnedDown && turnedDown->Contains(id)))
                 continue;
         } else if (reach.Misses(entry.x0, entry.x1, entry.y0, entry.y1) || (turnedDown && turnedDown->Contains(id))) {
             continue;
@@ -895,7 +908,11 @@ bool ScanList(const std::vector<cl_geometry::scan_t>& list, const cl_geometry::p
 
 } // namespace
 
-bool cl_geometry::DropCutter(ProjectedPoint& point, const cl_cutter& cutter, int flag) const
+// Every drop reads the cells forEachCell hands over, in row order and then
+// column order within [i0, i1] x [j0, j1], with each cell's extent and lists.
+template <class ForEachCell>
+bool cl_geometry::DropThrough(ProjectedPoint& point, const cl_cutter& cutter, int flag,
+                              const ForEachCell& forEachCell) const
 {
     const double px = point.p.x, py = point.p.y;
     const double r = cutter.GetMaxRadius();
@@ -910,33 +927,32 @@ bool cl_geometry::DropCutter(ProjectedPoint& point, const cl_cutter& cutter, int
     TurnedDown lines, triangles;
     const auto scanCells = [&](auto byTip) {
         constexpr bool kByTip = decltype(byTip)::value;
-        for (int j = j0; j <= j1; ++j) {
-            const double dy = originY_ + j * cellY_ - py;
-            for (std::size_t c = FirstCellFrom(i0, j); c < cells_.size() && cells_[c].j == j && cells_[c].i <= i1;
-                 ++c) {
-                const double dx = originX_ + cells_[c].i * cellX_ - px;
-                if (dx * dx + dy * dy > limit)
-                    continue;
-                const bucket_t& b = store_[cells_[c].bucket];
-                // Each entry's top and box lie within the cell's: where those
-                // pass the cutter by, every entry would.
-                if (point.p.z > b.all.maxZ + offset)
-                    continue;
-                if constexpr (kByTip) {
-                    const double d2 = reach.DistanceSquared(b.all.x0, b.all.x1, b.all.y0, b.all.y1);
-                    if (d2 > reach.r2 ||
-                        reach.TipClears(d2, static_cast<double>(b.all.maxZ) + cutter.GetOffset(), point.p.z))
-                        continue;
-                } else if (reach.Misses(b.all.x0, b.all.x1, b.all.y0, b.all.y1)) {
-                    continue;
-                }
-                // A point sits in the one cell nearest to it.
-                raised |= ScanList<kByTip>(b.pointScan, points_, cutter, reach, flag, point, lastFlagged, nullptr);
-                raised |= ScanList<kByTip>(b.lineScan, lines_, cutter, reach, flag, point, lastFlagged, &lines);
-                raised |=
-                    ScanList<kByTip>(b.triangleScan, triangles_, cutter, reach, flag, point, lastFlagged, &triangles);
-            }
-        }
+        forEachCell(i0, i1, j0, j1,
+                    [&](int i, int j, const scan_t& all, std::span<const scan_t> pointScan,
+                        std::span<const scan_t> lineScan, std::span<const scan_t> triangleScan) {
+                        const double dy = originY_ + j * cellY_ - py;
+                        const double dx = originX_ + i * cellX_ - px;
+                        if (dx * dx + dy * dy > limit)
+                            return;
+                        // Each entry's top and box lie within the cell's: where
+                        // those pass the cutter by, every entry would.
+                        if (point.p.z > all.maxZ + offset)
+                            return;
+                        if constexpr (kByTip) {
+                            const double d2 = reach.DistanceSquared(all.x0, all.x1, all.y0, all.y1);
+                            if (d2 > reach.r2 ||
+                                reach.TipClears(d2, static_cast<double>(all.maxZ) + cutter.GetOffset(), point.p.z))
+                                return;
+                        } else if (reach.Misses(all.x0, all.x1, all.y0, all.y1)) {
+                            return;
+                        }
+                        // A point sits in the one cell nearest to it.
+                        raised |= ScanList<kByTip>(pointScan, points_, cutter, reach, flag, point, lastFlagged,
+                                                   nullptr);
+                        raised |= ScanList<kByTip>(lineScan, lines_, cutter, reach, flag, point, lastFlagged, &lines);
+                        raised |= ScanList<kByTip>(triangleScan, triangles_, cutter, reach, flag, point, lastFlagged,
+                                                   &triangles);
+                    });
     };
     // A round tip may pass over what it stands clear of by its distance alone.
     if (reach.ballTop > 0.0)
@@ -946,6 +962,154 @@ bool cl_geometry::DropCutter(ProjectedPoint& point, const cl_cutter& cutter, int
     if (raised)
         point.SetMarked(lastFlagged);
     return raised;
+}
+
+bool cl_geometry::DropCutter(ProjectedPoint& point, const cl_cutter& cutter, int flag) const
+{
+    return DropThrough(point, cutter, flag, [this](int i0, int i1, int j0, int j1, const auto& visit) {
+        for (int j = j0; j <= j1; ++j)
+            for (std::size_t c = FirstCellFrom(i0, j); c < cells_.size() && cells_[c].j == j && cells_[c].i <= i1;
+                 ++c) {
+                const bucket_t& b = store_[cells_[c].bucket];
+                visit(cells_[c].i, j, b.all, b.pointScan, b.lineScan, b.triangleScan);
+            }
+    });
+}
+
+namespace {
+
+// How far a drop's axis, held in floats, may stand off the segment a copy of
+// the entries near it was made for, and still be answered from the copy: far
+// more than a float step at any coordinate the grid holds.
+double NearSlack(double x, double y) { return 1e-6 * (1.0 + std::max(std::fabs(x), std::fabs(y))); }
+
+// The entries of one list a drop from near's disc could read: every one
+// above the lowest start with its box within the disc's reach. A list is
+// highest first, so a drop starting higher stops where the copy ends.
+void CopyNear(std::span<const cl_geometry::scan_t> list, const Reach& disc, const cl_geometry::near_t& near,
+              std::vector<cl_geometry::scan_t>& into)
+{
+    for (const cl_geometry::scan_t& entry : list) {
+        if (near.lowest > entry.maxZ + near.offset)
+            break;
+        const double d2 = disc.DistanceSquared(entry.x0, entry.x1, entry.y0, entry.y1);
+        if (d2 > disc.r2)
+            continue;
+        if (near.ballTop > 0.0) {
+            // A round tip passes over an entry by its distance alone (Reach::
+            // TipClears) the more easily the higher it starts, the nearer the
+            // axis stands to the middle and the smaller its ball: where it
+            // would from the lowest start at the nearest place with the
+            // largest ball, every drop the copy answers passes it over. The
+            // last term covers rounding.
+            const double nearest = std::sqrt(d2) - near.along;
+            const double g = static_cast<double>(entry.maxZ) + near.offset - near.lowest + kPassMargin;
+            if (nearest > 0.0 && g < near.ballTop && nearest * nearest > g * (2.0 * near.ball - g) + 1e-9)
+                continue;
+        }
+        into.push_back(entry);
+    }
+}
+
+} // namespace
+
+void cl_geometry::Gather(near_t& near, const Point& a, const Point& b, const cl_cutter& widest, double narrowing,
+                         double lowest) const
+{
+    const double cutterRadius = widest.GetMaxRadius(), offset = widest.GetOffset();
+    near.cells.clear();
+    near.points.clear();
+    near.lines.clear();
+    near.triangles.clear();
+    near.radius = -1.0;
+    // Lists left unsorted by a cancel may stop a drop where a copy would not.
+    if (!sorted_ || !(cutterRadius >= 0.0) || !std::isfinite(lowest) || !std::isfinite(offset))
+        return;
+    near.x = (a.x + b.x) / 2.0;
+    near.y = (a.y + b.y) / 2.0;
+    near.along = a.DistanceXY(b) / 2.0 + NearSlack(near.x, near.y);
+    near.radius = cutterRadius + near.along + NearSlack(near.x, near.y);
+    // The tips Reach passes over entries for by their distance.
+    const bool roundTip = widest.GetFlatRadius() == 0.0 && widest.GetCornerRadius() > 0.0;
+    near.ball = roundTip ? widest.GetCornerRadius() : 0.0;
+    near.ballTop = roundTip && narrowing >= 0.0 ? widest.GetTangentHeight() - narrowing : 0.0;
+    // Rounded down, as the drops' starts are compared with it.
+    near.lowest = static_cast<float>(lowest);
+    if (static_cast<double>(near.lowest) > lowest)
+        near.lowest = std::nextafter(near.lowest, -std::numeric_limits<float>::infinity());
+    near.offset = static_cast<float>(offset);
+    if (static_cast<double>(near.offset) < offset)
+        near.offset = std::nextafter(near.offset, std::numeric_limits<float>::infinity());
+    const Reach reach(near.x, near.y, near.radius);
+    const double e = std::max(cellX_, cellY_);
+    const double limit = (near.radius + e) * (near.radius + e) + 1e-8;
+    int i0, i1, j0, j1;
+    CellOf(near.x - near.radius, near.y - near.radius, i0, j0);
+    CellOf(near.x + near.radius, near.y + near.radius, i1, j1);
+    for (int j = j0; j <= j1; ++j) {
+        const double dy = originY_ + j * cellY_ - near.y;
+        for (std::size_t c = FirstCellFrom(i0, j); c < cells_.size() && cells_[c].j == j && cells_[c].i <= i1; ++c) {
+            const double dx = originX_ + cells_[c].i * cellX_ - near.x;
+            const bucket_t& bucket = store_[cells_[c].bucket];
+            if (dx * dx + dy * dy > limit || near.lowest > bucket.all.maxZ + near.offset ||
+                reach.Misses(bucket.all.x0, bucket.all.x1, bucket.all.y0, bucket.all.y1))
+                continue;
+            const near_t::cell_t cell{cells_[c].i, j, bucket.all, static_cast<std::uint32_t>(near.points.size()),
+                                      static_cast<std::uint32_t>(near.lines.size()),
+                                      static_cast<std::uint32_t>(near.triangles.size())};
+            CopyNear(bucket.pointScan, reach, near, near.points);
+            CopyNear(bucket.lineScan, reach, near, near.lines);
+            CopyNear(bucket.triangleScan, reach, near, near.triangles);
+            if (near.points.size() > cell.points || near.lines.size() > cell.lines ||
+                near.triangles.size() > cell.triangles)
+                near.cells.push_back(cell);
+        }
+    }
+}
+
+// The copy holds every entry that a drop whose whole reach lies within its
+// disc, starting no lower than its lowest, reads past the first tests on
+// height and distance: what it left out such a drop would pass over without
+// a trace, so the drop reads the same entries in the same order.
+bool cl_geometry::Answers(const near_t& near, const ProjectedPoint& point, const cl_cutter& cutter)
+{
+    if (!(near.radius >= 0.0) || point.p.z < near.lowest || cutter.GetOffset() > near.offset)
+        return false;
+    const double r = cutter.GetMaxRadius();
+    const double dx = static_cast<double>(point.p.x) - near.x, dy = static_cast<double>(point.p.y) - near.y;
+    const double room = near.radius - r * (1.0 + 1e-9) - NearSlack(near.x, near.y);
+    if (!(room >= 0.0 && dx * dx + dy * dy <= room * room))
+        return false;
+    if (near.ballTop <= 0.0)
+        return true;
+    // A copy without what a round tip stands clear of answers only such tips,
+    // from along the segment.
+    return cutter.GetFlatRadius() == 0.0 && cutter.GetCornerRadius() > 0.0 &&
+           cutter.GetCornerRadius() <= near.ball && cutter.GetTangentHeight() >= near.ballTop &&
+           dx * dx + dy * dy <= near.along * near.along;
+}
+
+bool cl_geometry::DropCutter(const near_t& near, ProjectedPoint& point, const cl_cutter& cutter) const
+{
+    if (!Answers(near, point, cutter))
+        return DropCutter(point, cutter, 0);
+    return DropThrough(point, cutter, 0, [&near](int i0, int i1, int j0, int j1, const auto& visit) {
+        const std::size_t n = near.cells.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            const near_t::cell_t& c = near.cells[k];
+            if (c.j < j0 || c.j > j1 || c.i < i0 || c.i > i1)
+                continue;
+            const bool last = k + 1 == n;
+            const auto span = [&](const std::vector<scan_t>& list, std::uint32_t begin, std::uint32_t end) {
+                return std::span<const scan_t>(list.data() + begin, end - begin);
+            };
+            visit(c.i, c.j, c.all,
+                  span(near.points, c.points, last ? static_cast<std::uint32_t>(near.points.size()) : near.cells[k + 1].points),
+                  span(near.lines, c.lines, last ? static_cast<std::uint32_t>(near.lines.size()) : near.cells[k + 1].lines),
+                  span(near.triangles, c.triangles,
+                       last ? static_cast<std::uint32_t>(near.triangles.size()) : near.cells[k + 1].triangles));
+        }
+    });
 }
 
 bool cl_geometry::AddVerticalSurfaces(double distance, std::shared_ptr<progress> prog)

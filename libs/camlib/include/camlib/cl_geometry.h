@@ -89,6 +89,40 @@ public:
 
     bool DropCutter(ProjectedPoint& point, const cl_cutter& cutter, int flag) const override;
 
+    // The entries a drop could read anywhere near one short segment in plan,
+    // copied in the order a drop reads them: the many drops made along a
+    // chord then read a few hundred entries each rather than every entry of
+    // the cells around them. Kept by the caller and filled again for each
+    // segment; one per thread.
+    struct near_t {
+        struct cell_t {
+            int i, j;
+            scan_t all;
+            // Where the cell's entries of each kind begin in the lists below.
+            std::uint32_t points, lines, triangles;
+        };
+        std::vector<cell_t> cells;
+        std::vector<scan_t> points, lines, triangles;
+        // The disc in plan whose drops the copy answers, how far from its
+        // middle their axes may stand, the lowest start height and the
+        // largest cutter offset it was made for.
+        double x = 0.0, y = 0.0, radius = -1.0, along = 0.0;
+        float lowest = 0.0f, offset = 0.0f;
+        // For round tips no larger than ball whose ball part reaches no
+        // lower than ballTop: the copy leaves out what such a tip stands
+        // clear of from anywhere along the segment (0: it keeps it).
+        double ball = 0.0, ballTop = 0.0;
+    };
+    // Fills near for drops of cutters no wider and of no higher offset than
+    // widest, or than widest narrowed by up to `narrowing` all round, with
+    // their axis on the segment from a to b in plan and their tip starting
+    // no lower than lowest.
+    void Gather(near_t& near, const Point& a, const Point& b, const cl_cutter& widest, double narrowing,
+                double lowest) const;
+    // DropCutter with flag 0, reading what near holds; exactly DropCutter's
+    // answer, which it gives itself for a drop near was not made for.
+    bool DropCutter(const near_t& near, ProjectedPoint& point, const cl_cutter& cutter) const;
+
     // Companion primitives at horizontal distance d on both sides of every
     // steep facet, for as long as one run needs them.
     bool AddVerticalSurfaces(double distance, std::shared_ptr<progress> progress);
@@ -140,6 +174,11 @@ private:
     std::size_t FirstCellFrom(int i, int j) const;
     void InsertRange(const BoundingBox& box, int& i0, int& i1, int& j0, int& j1) const;
     bool CellContains(int i, int j, const cl_object& primitive) const;
+    // A drop through the cells forEachCell hands to the visitor it is given.
+    template <class ForEachCell>
+    bool DropThrough(ProjectedPoint& point, const cl_cutter& cutter, int flag, const ForEachCell& forEachCell) const;
+    // Whether near answers a drop of the cutter at point exactly.
+    static bool Answers(const near_t& near, const ProjectedPoint& point, const cl_cutter& cutter);
     // The primitives AddLine and AddFacet would add, into the lists given.
     bool MakeLine(const Point& a, const Point& b, const Point& normal, int flag, bool extra,
                   prim_list<cl_line>& into) const;
@@ -166,6 +205,9 @@ private:
     double cellY_ = 1.0;
     double tolerance_ = 0.0;
     bool built_ = false;
+    // Every bucket list sorted, highest first (a cancel while sorting leaves
+    // some as they were filed).
+    bool sorted_ = false;
     bool keep_ = false;
 };
 
