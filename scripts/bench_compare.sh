@@ -110,7 +110,8 @@ prepare_third_party() {
       *) die "$short's setup patches more than nanosvg ($(basename "$p")): its third_party is not made here" ;;
     esac
   done
-  grep -q 'libpolyclipping' "$old/scripts/setup.sh" || die "$short's setup takes Clipper from elsewhere"
+  # Later setups moved the source packages into setup_sources.sh.
+  cat "$old/scripts/setup.sh" "$old/scripts/setup_sources.sh" 2>/dev/null | grep -q 'libpolyclipping' || die "$short's setup takes Clipper from elsewhere"
   rm -rf "$tp"
   mkdir -p "$tp/nanosvg" "$tp/pristine"
   ln -s "$tp_new/clipper" "$tp/clipper"
