@@ -44,20 +44,27 @@ public:
     std::vector<std::wstring> refusals, questions;
 };
 
-// The dialog as the command fills it, for a 1000 x 500 picture, X = 100 mm.
+// The dialog as the command fills it, by default for a 1000 x 500 picture,
+// X = 100 mm.
+void FillImageSettings(ImageSettingsLogic& logic, bool metric, bool allowResize, double xMM = 100, int width = 1000,
+          int height = 500)
+{
+    logic.pixelWidth = width;
+    logic.pixelHeight = height;
+    logic.xSize = xMM;
+    logic.ySize = xMM * height / width;
+    logic.zSize = 10;
+    logic.pixelsPerMM = 150 / 25.4;
+    logic.metric = metric;
+    logic.allowResize = allowResize;
+    ASSERT_TRUE(logic.Prepare());
+}
+
 class ImageSettingsLogicTest : public ::testing::Test {
 protected:
     void Fill(bool metric, bool allowResize, double xMM = 100, int width = 1000, int height = 500)
     {
-        logic.pixelWidth = width;
-        logic.pixelHeight = height;
-        logic.xSize = xMM;
-        logic.ySize = xMM * height / width;
-        logic.zSize = 10;
-        logic.pixelsPerMM = 150 / 25.4;
-        logic.metric = metric;
-        logic.allowResize = allowResize;
-        ASSERT_TRUE(logic.Prepare());
+        FillImageSettings(logic, metric, allowResize, xMM, width, height);
     }
     // The user types into a field: the text changes and its handler runs.
     void Type(ImageField field, const std::wstring& text)
@@ -135,14 +142,7 @@ TEST_F(ImageSettingsLogicTest, ResolutionQuestionThresholds)
         SCOPED_TRACE(testing::Message() << c.metric << " " << c.resolution);
         FakeView v;
         ImageSettingsLogic l{v};
-        l.pixelWidth = 1000;
-        l.pixelHeight = 500;
-        l.xSize = 100;
-        l.ySize = 50;
-        l.zSize = 10;
-        l.metric = c.metric;
-        l.allowResize = true;
-        ASSERT_TRUE(l.Prepare());
+        FillImageSettings(l, c.metric, true);
         v.fields[ImageField::Resolution] = c.resolution;
         EXPECT_TRUE(l.OnOK());
         EXPECT_EQ(v.questions.size(), c.asks ? 1u : 0u);
@@ -218,14 +218,7 @@ TEST_F(ImageSettingsLogicTest, RefusalsKeepTheDialogOpen)
         SCOPED_TRACE(c.name);
         FakeView v;
         ImageSettingsLogic l{v};
-        l.pixelWidth = 1000;
-        l.pixelHeight = 500;
-        l.xSize = 100;
-        l.ySize = 50;
-        l.zSize = 10;
-        l.metric = true;
-        l.allowResize = true;
-        ASSERT_TRUE(l.Prepare());
+        FillImageSettings(l, true, true);
         v.fields[ImageField::X] = c.x;
         v.fields[ImageField::Y] = c.y;
         v.fields[ImageField::Resolution] = c.resolution;

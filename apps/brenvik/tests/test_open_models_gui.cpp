@@ -127,6 +127,30 @@ TEST_F(OpenModelsGui, StepWithoutSolidShowsTheBoxAndLeavesTheDocument)
     EXPECT_TRUE(RunCommandJson("open_step_file", R"({"filename": ")" + box + "\"}"));
 }
 
+// A solid placed (by the file's own units) where no job can place a part is
+// refused whole, naming how far it reaches; one just inside opens.
+TEST_F(OpenModelsGui, StepModelPastAJobsReachIsRefusedNamingIt)
+{
+    const std::string far = dir / "far.step", near = dir / "near.step";
+    ASSERT_TRUE(WriteStep(far, {MakeBox(0, 0, 0, 40, 30, 10), MakeBox(-200000, 0, 0, 40, 30, 10)}));
+    ASSERT_TRUE(WriteStep(near, {MakeBox(99950, -99970, 0, 40, 30, 10)}));
+    EXPECT_FALSE(RunCommandJson("open_step_file", R"({"filename": ")" + far + "\"}"));
+    ASSERT_EQ(platform().shown.size(), 1u);
+    EXPECT_EQ(platform().shown[0].title, L"STEP Load Error");
+    EXPECT_EQ(platform().shown[0].message,
+              L"The model reaches 7874.0 in from the origin, farther than the 3937.0 in within which a job places "
+              L"its parts. Move it nearer the origin in the program that made the file.\n" +
+                  ToWide(far));
+    EXPECT_EQ(doc()->GetGeometry(), nullptr);
+    EXPECT_EQ(CBrenvik::GetInstance().GetQueueLength(), 0u);
+
+    platform().shown.clear();
+    ASSERT_TRUE(RunCommandJson("open_step_file", R"({"filename": ")" + near + "\"}"));
+    ASSERT_NE(Model(), nullptr);
+    EXPECT_TRUE(platform().shown.empty());
+    EXPECT_NEAR(Model()->GetBoundingBox(false).max.x, 99990, 1e-2);
+}
+
 // A solid the mesher fails on: the part opens with the other one, and the
 // user is told that one of the two is left out.
 TEST_F(OpenModelsGui, StepSolidTheMesherFailsOnIsLeftOutAndSaid)
@@ -254,7 +278,13 @@ TEST_F(OpenModelsGui, StepNamesItsPhasesAndRefusesOnlyWhatTheComputerCannotHold)
     SetProgressWindowFactory(nullptr);
     ASSERT_NE(Model(), nullptr);
     EXPECT_EQ(Model()->GetObjectCount(), 1);
-    EXPECT_EQ(platform().shown.size(), 1u);
+    // The mesh's triangles at the poles, of no area, are left out and told.
+    ASSERT_EQ(platform().shown.size(), 2u);
+    EXPECT_EQ(platform().shown[1].title, L"Open STEP");
+    EXPECT_NE(platform().shown[1].message.find(L"of the mesh, two of whose corners are one point at the model's "
+                                                L"precision, are left out.\n" + ToWide(sphere)),
+              std::wstring::npos)
+        << platform().shown[1].message;
     ASSERT_FALSE(log->messages.empty());
     EXPECT_EQ(log->messages.back(), L"Meshing solids\n" + ToWide(sphere));
 }

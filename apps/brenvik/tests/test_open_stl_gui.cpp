@@ -239,9 +239,14 @@ TEST_F(OpenFileGui, FailedReadsAreReportedAndChangeNothing)
          L"Error loading STL file:\nASCII STL Error on line:1\nText that is no STL keyword, name or number: \"#\"\n" +
              ToWide(dir / "bad.stl")},
         // Every facet left out: said how many and why.
-        {BinaryStl({{{0, 0, 1}, {{0, 0, 0}, {1e6f, 0, 0}, {0, 1, 0}}}}),
+        {BinaryStl({{{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {0, std::numeric_limits<float>::infinity(), 0}}}}),
          L"Error loading STL file:\nThe file holds no usable facet."
-         L"\nFacets with a corner farther than 100000 file units from the origin: 1\n" +
+         L"\nFacets with a corner coordinate that is no finite number: 1\n" +
+             ToWide(dir / "bad.stl")},
+        // Read whole, but no job can place it, in any unit.
+        {BinaryStl({{{0, 0, 1}, {{0, 0, 0}, {1e6f, 0, 0}, {0, 1, 0}}}}),
+         L"Error loading STL file:\nThe model reaches 39370.1 in from the origin, farther than the 3937.0 in "
+         L"within which a job places its parts. Move it nearer the origin in the program that made the file.\n" +
              ToWide(dir / "bad.stl")},
     };
     for (const auto& [bytes, message] : cases) {
@@ -258,20 +263,19 @@ TEST_F(OpenFileGui, FailedReadsAreReportedAndChangeNothing)
     }
 }
 
-// Facets whose corners are no finite numbers or lie beyond any part's reach
-// are left out, in either form of the file, and the user is told how many
-// before the part is made of the rest; No leaves the document as it was.
+// Facets whose corners are no finite numbers are left out, in either form of
+// the file, and the user is told how many before the part is made of the
+// rest; No leaves the document as it was.
 TEST_F(OpenFileGui, FacetsLeftOutAreToldAndThePartIsMadeOfTheRestOnYes)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::vector<StlRecord> records = BoxRecords(10, 10, 10);
     records.push_back({{0, 0, 1}, {{nan, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
-    records.push_back({{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {0, 3e38f, 0}}});
-    records.push_back({{0, 0, 1}, {{0, 0, -2e5f}, {1, 0, 0}, {0, 1, 0}}});
+    records.push_back({{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {0, std::numeric_limits<float>::infinity(), 0}}});
     std::string ascii = "solid box\n";
     for (const StlRecord& r : records) {
-        // Text has no word for NaN: a number beyond single precision stands for it.
-        const auto number = [](float v) { return std::isnan(v) ? std::string("1e39") : fmt::format("{}", v); };
+        // Text has no word for NaN or infinity: a number beyond single precision stands for them.
+        const auto number = [](float v) { return std::isfinite(v) ? fmt::format("{}", v) : std::string("1e39"); };
         const auto text = [&](const float* p) { return number(p[0]) + " " + number(p[1]) + " " + number(p[2]); };
         ascii += AsciiFacet(text(r.normal), text(r.v[0]), text(r.v[1]), text(r.v[2]));
     }
@@ -280,8 +284,7 @@ TEST_F(OpenFileGui, FacetsLeftOutAreToldAndThePartIsMadeOfTheRestOnYes)
         const std::string path = dir.Write("far.stl", bytes);
         const std::wstring question =
             L"These facets of the mesh are left out of the part:"
-            L"\nFacets with a corner coordinate that is no finite number: 1"
-            L"\nFacets with a corner farther than 100000 file units from the origin: 2"
+            L"\nFacets with a corner coordinate that is no finite number: 2"
             L"\n\nMake the part from the rest of the mesh?\n" +
             ToWide(path);
         for (const bool yes : {false, true}) {
@@ -307,6 +310,74 @@ TEST_F(OpenFileGui, FacetsLeftOutAreToldAndThePartIsMadeOfTheRestOnYes)
             controller().ClearQueue();
         }
     }
+}
+
+// A model far from the origin is read whole: it opens with every facet where a
+// job can place it, and past that reach (in the unit chosen) it is refused
+// naming how far it reaches and the limit, before the unit question when no
+// unit can place it; both forms of the file alike.
+TEST_F(OpenFileGui, AFarModelOpensWholeOrIsRefusedNamingTheReach)
+{
+    const auto boxAt = [](float x) {
+        std::vector<StlRecord> records = BoxRecords(10, 10, 10);
+        for (StlRecord& r : records)
+            for (auto& corner : r.v)
+                corner[0] += x;
+        return records;
+    };
+    const auto ascii = [](const std::vector<StlRecord>& records) {
+        std::string text = "solid far\n";
+        const auto corner = [](const float* p) { return fmt::format("{:.9g} {:.9g} {:.9g}", p[0], p[1], p[2]); };
+        for (const StlRecord& r : records)
+            text += AsciiFacet(corner(r.normal), corner(r.v[0]), corner(r.v[1]), corner(r.v[2]));
+        return text + "endsolid far\n";
+    };
+    // Said in the interface's unit, here inches.
+    const auto refusal = [](const char* reach) {
+        return L"Error loading STL file:\nThe model reaches " + ToWide(reach) +
+               L" in from the origin, farther than the 3937.0 in within which a job places its parts. Move it "
+               L"nearer the origin in the program that made the file.\n";
+    };
+    const struct {
+        const char* what;
+        float at;
+        const char* units;  // nullptr: asked
+        const char* reach;  // inches; nullptr: opens
+        bool asked;
+    } cases[] = {
+        {"at the reach in mm", 99990.0f, "mm", nullptr, false},
+        {"at the reach, asked", 99990.0f, nullptr, nullptr, true},
+        {"in inches past it", 99990.0f, "inch", "100000.0", false},
+        {"past it in any unit", 100001.0f, nullptr, "3937.4", false},
+        {"survey coordinates", 612345.0f, "mm", "24108.5", false},
+    };
+    for (const auto& c : cases)
+        for (const bool text : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (text ? " text" : " binary"));
+            const std::vector<StlRecord> records = boxAt(c.at);
+            const std::string path = dir.Write("far.stl", text ? ascii(records) : BinaryStl(records));
+            doc().SetGeometry(nullptr);
+            doc().MarkUnchanged();
+            platform().shown.clear();
+            unitDialogs.clear();
+            unitAnswer = 0;
+            const std::string units = c.units ? fmt::format(R"(, "units": "{}")", c.units) : "";
+            const std::string args = fmt::format(R"({{"filename": "{}"{}, "no_orient": true}})", path, units);
+            EXPECT_EQ(RunCommandJson("open_stl_file", args), c.reach == nullptr);
+            EXPECT_EQ(unitDialogs.size(), c.asked ? 1u : 0u);
+            if (c.reach) {
+                ASSERT_EQ(platform().shown.size(), 1u);
+                EXPECT_EQ(platform().shown[0].message, refusal(c.reach) + ToWide(path));
+                EXPECT_EQ(doc().GetGeometry(), nullptr);
+                EXPECT_EQ(controller().GetQueueLength(), 0u);
+            } else {
+                EXPECT_TRUE(platform().shown.empty());
+                ASSERT_NE(model(), nullptr);
+                EXPECT_EQ(model()->GetTriangleCount(), records.size());
+                EXPECT_NEAR(model()->GetBoundingBox(false).max.x, c.at + 10, 0.01);
+            }
+            controller().ClearQueue();
+        }
 }
 
 // A model drawn in metres keeps every facet in either unit, however small its

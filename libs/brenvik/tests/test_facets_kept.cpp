@@ -229,8 +229,9 @@ void ExpectSame(const Measure& want, const std::vector<FloatFacet>& facets, cons
 TEST(FacetsKept, ThroughTurnsScalingReopenAndTheMachiningMesh)
 {
     std::mt19937 rng(157);
-    // Up to 0.9e5 across: the readers leave out coordinates past 1e5.
-    std::uniform_real_distribution<double> exponent(-5.0, 4.95), degrees(-180.0, 180.0), shift(-0.5, 0.5);
+    // Up to 3e5 across: the readers take corners at any distance (the Open,
+    // knowing the unit, refuses a part no job can place).
+    std::uniform_real_distribution<double> exponent(-5.0, 5.5), degrees(-180.0, 180.0), shift(-0.5, 0.5);
     std::uniform_int_distribution<int> axis(0, 2), turns(1, 3);
     for (int round = 0; round < 24; ++round) {
         std::vector<Facet> unit = round % 2 ? Torus(rng) : Plate(rng);

@@ -157,10 +157,9 @@ private:
     static Point ToPoint(const Slot& s) { return Point(s[0], s[1], s[2]); }
     static bool FitsFloat(const Pointf& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-    // Corners are kept in single precision: one beyond its range, or beyond
-    // any part's reach, would carry the part's box to infinity, so such a
-    // facet is left out and counted, as the binary reader does. A normal
-    // beyond it is made from the corners.
+    // Corners are kept in single precision: one beyond its range would carry
+    // the part's box to infinity, so such a facet is left out and counted, as
+    // the binary reader does. A normal beyond it is made from the corners.
     void AddFacet()
     {
         CFace2 face(ToPoint(vertices[0]), ToPoint(vertices[1]), ToPoint(vertices[2]), ToPoint(normal));

@@ -64,7 +64,7 @@ void AddRecord(const unsigned char* record, std::vector<CFace2>& faces, StlLeftO
     face.normal = ReadPointf(record);
     for (int i = 0; i < 3; ++i)
         face.v[i] = ReadPointf(record + 12 * (i + 1));
-    // NaN, infinite or far-flung corners would poison the welding and every box after it.
+    // NaN or infinite corners would poison the welding and every box after it.
     if (!bv::stl::KeepCorners(face, leftOut))
         return;
     // In double precision: squaring a tiny single-precision normal loses it.

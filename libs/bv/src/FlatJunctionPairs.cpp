@@ -1,5 +1,7 @@
 #include "FlatJunctionPairs.h"
 
+#include "EdgeScale.h"
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -12,9 +14,9 @@ namespace bv::detail {
 namespace flat_junction_pairs {
 
 // The mesh's weld and the float of its faces: a face's corner lies this close
-// to the welded point the chains end at.
+// to the welded point the chains end at; closer where the part's floats are
+// finer (EdgeScale).
 constexpr double kSamePoint = 0.003;
-constexpr double kCell = 2 * kSamePoint;
 // A face whose normal is this close to the vertical lies flat.
 constexpr double kFlat = 0.999;
 
@@ -30,10 +32,10 @@ bool Within(double from, double to, double a)
     return (at < 0 ? at + 2 * M_PI : at) < (span < 0 ? span + 2 * M_PI : span);
 }
 
-std::int64_t CellKey(double x, double y)
+std::int64_t CellKey(double x, double y, double cell)
 {
-    return static_cast<std::int64_t>(std::floor(x / kCell)) * 0x100000001b3LL ^
-           static_cast<std::int64_t>(std::floor(y / kCell));
+    return static_cast<std::int64_t>(std::floor(x / cell)) * 0x100000001b3LL ^
+           static_cast<std::int64_t>(std::floor(y / cell));
 }
 
 }  // namespace flat_junction_pairs
@@ -65,12 +67,14 @@ FlatJunctionPairs::FlatJunctionPairs(const std::vector<CPolylinef>& chains, cons
             junctions.push_back({Pointf(p[0], p[1], p[2]), std::move(list), {}});
     if (junctions.empty())
         return;
+    const double samePoint = EdgeScale({&chains}).AtPrecision(kSamePoint);
+    const double cell = 2 * samePoint;
     std::unordered_map<std::int64_t, std::vector<std::size_t>> near;
     for (std::size_t j = 0; j < junctions.size(); ++j) {
         const Pointf& p = junctions[j].at;
-        for (const double dx : {-kSamePoint, kSamePoint})
-            for (const double dy : {-kSamePoint, kSamePoint}) {
-                auto& list = near[CellKey(p.x + dx, p.y + dy)];
+        for (const double dx : {-samePoint, samePoint})
+            for (const double dy : {-samePoint, samePoint}) {
+                auto& list = near[CellKey(p.x + dx, p.y + dy, cell)];
                 if (list.empty() || list.back() != j)
                     list.push_back(j);
             }
@@ -81,14 +85,14 @@ FlatJunctionPairs::FlatJunctionPairs(const std::vector<CPolylinef>& chains, cons
         if (std::fabs(nz) < kFlat)
             continue;
         for (int k = 0; k < 3; ++k) {
-            const auto found = near.find(CellKey(v[k].x, v[k].y));
+            const auto found = near.find(CellKey(v[k].x, v[k].y, cell));
             if (found == near.end())
                 continue;
             for (const std::size_t j : found->second) {
                 Junction& junction = junctions[j];
                 const Pointf& p = junction.at;
-                if (std::fabs(double(v[k].x) - p.x) > kSamePoint || std::fabs(double(v[k].y) - p.y) > kSamePoint ||
-                    std::fabs(double(v[k].z) - p.z) > kSamePoint)
+                if (std::fabs(double(v[k].x) - p.x) > samePoint || std::fabs(double(v[k].y) - p.y) > samePoint ||
+                    std::fabs(double(v[k].z) - p.z) > samePoint)
                     continue;
                 const Pointf& b = v[(k + 1) % 3];
                 const Pointf& c = v[(k + 2) % 3];

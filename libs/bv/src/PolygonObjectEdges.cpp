@@ -5,6 +5,7 @@
 #include <map>
 #include <array>
 
+#include "EdgeScale.h"
 #include "FlatJunctionPairs.h"
 #include "NearCornerRanks.h"
 #include "bv/PolygonObject.h"
@@ -15,12 +16,16 @@ namespace {
 
 // Chains found on a welded mesh meet at one vertex exactly; the weld only
 // forgives the rounding of chains given from elsewhere. It stays well under
-// the mesh's own weld (0.0025), so that outlines the mesh keeps apart, however
-// close, keep their own loops.
+// the drawings' weld (0.0025), so that outlines the mesh keeps apart, however
+// close, keep their own loops. Each distance here is the most it is: those
+// that forgive rounding are smaller where the part's floats are finer, the
+// flatness of a chain in a part under a millimetre (EdgeScale).
 constexpr double kChainWeld = 0.0005;
 constexpr double kFlatChain = 0.01;
+// What a joined chain's points may stray from a straight line and go.
+constexpr double kChainStraight = 1e-8;
 // Edges rebuilt from the same polylines agree with the old ones to within
-// rounding; the weld distance of the mesh is the margin.
+// rounding; the drawings' weld distance is the margin.
 constexpr double kSameEdge = 0.0025;
 
 constexpr uint32_t kNoPiece = UINT32_MAX;
@@ -178,8 +183,10 @@ void AddSimpleLoops(CPolylinef loop, std::vector<CPolylinef>& loops)
 void JoinEdgeChains(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& loops, bv::progress* progress,
                     const ChainEndPair& pairOf)
 {
-    RemoveDuplicatePolylines3d(chains, kChainWeld);
-    VertexHash hash(kChainWeld, 5000);
+    const bv::detail::EdgeScale scale({&chains});
+    const double weld = scale.AtPrecision(kChainWeld);
+    RemoveDuplicatePolylines3d(chains, weld);
+    VertexHash hash(weld, 5000);
     std::map<std::int64_t, int> pairVertex;
     std::vector<ChainRecord> records;
     std::vector<ChainPiece> pieces;
@@ -301,7 +308,7 @@ void JoinEdgeChains(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& lo
         if (r.used)
             continue;
         CPolylinef line = LayOut(r, pieces);
-        line.Simplify(1e-8);
+        line.Simplify(scale.AtPrecision(kChainStraight));
         chains.push_back(std::move(line));
     }
 }
@@ -311,10 +318,12 @@ void bvPolygonObject::BuildEdges(bool force, bv::progress* progress)
     if (!force && edges)
         return;
     std::vector<CPolylinef> flat, steep, loops;
+    const bv::detail::EdgeScale scale({&openPolylines, &closedPolylines});
+    const double flatChain = scale.AtSize(kFlatChain);
     for (const CPolylinef& line : openPolylines) {
         Poll(progress, flat.size() + steep.size());
         const BoundingBox box = line.GetBoundingBox();
-        if (box.max.z - box.min.z <= kFlatChain)
+        if (box.max.z - box.min.z <= flatChain)
             flat.push_back(line);
         else
             steep.push_back(line);
@@ -337,7 +346,7 @@ void bvPolygonObject::BuildEdges(bool force, bv::progress* progress)
             fresh->emplace_back(line);
         }
     if (edges)
-        CarryEdgeUUIDs(*edges, *fresh, kSameEdge, progress);
+        CarryEdgeUUIDs(*edges, *fresh, scale.AtPrecision(kSameEdge), progress);
     edges = fresh;
 }
 

@@ -88,25 +88,26 @@ TEST(AsciiStl, NumbersFollowTheCGrammar)
 }
 
 // Corners are stored in single precision: a number beyond it must not become
-// an infinite corner (the part's box would reach infinity), nor one beyond
-// any part's reach; the binary reader leaves such facets out, and so does
-// this one, counting them for the user. Under the comma locale too.
+// an infinite corner (the part's box would reach infinity); the binary reader
+// leaves such facets out, and so does this one, counting them for the user.
+// A corner however far within it is read as written. Under the comma locale too.
 void CheckCornersLeftOut()
 {
     struct Case {
         const char* what;
         std::string facet;
         std::size_t kept;
-        std::uint64_t notFinite, beyondReach;
+        std::uint64_t notFinite;
     };
     const Case cases[] = {
-        {"a corner beyond float", AsciiFacet("0 0 1", "1e39 0 0", "1 0 0", "0 1 0"), 0, 1, 0},
-        {"a corner below -float", AsciiFacet("0 0 1", "0 0 0", "1 -3.5e38 0", "0 1 0"), 0, 1, 0},
-        {"a corner at float's largest", AsciiFacet("0 0 1", "0 0 0", "3.4e38 0 0", "0 1 0"), 0, 0, 1},
-        {"a corner just beyond reach", AsciiFacet("0 0 1", "0 0 0", "1 0 -100000.1", "0 1 0"), 0, 0, 1},
-        {"corners at the reach", AsciiFacet("0 0 1", "-100000 0 0", "100000 0 0", "0 100000 0"), 1, 0, 0},
-        {"a normal beyond float", AsciiFacet("1e39 0 0", "0 0 0", "1 0 0", "0 1 0"), 1, 0, 0},
-        {"a normal beyond reach", AsciiFacet("0 0 1e30", "0 0 0", "1 0 0", "0 1 0"), 1, 0, 0},
+        {"a corner beyond float", AsciiFacet("0 0 1", "1e39 0 0", "1 0 0", "0 1 0"), 0, 1},
+        {"a corner below -float", AsciiFacet("0 0 1", "0 0 0", "1 -3.5e38 0", "0 1 0"), 0, 1},
+        {"a corner at float's largest", AsciiFacet("0 0 1", "0 0 0", "3.4e38 0 0", "0 1 0"), 1, 0},
+        {"a corner a hundred metres out", AsciiFacet("0 0 1", "0 0 0", "1 0 -100000.1", "0 1 0"), 1, 0},
+        {"survey coordinates",
+         AsciiFacet("0 0 1", "612345 5734567 0", "612346 5734567 0", "612345 5734568 0"), 1, 0},
+        {"a normal beyond float", AsciiFacet("1e39 0 0", "0 0 0", "1 0 0", "0 1 0"), 1, 0},
+        {"a normal of any size", AsciiFacet("0 0 1e30", "0 0 0", "1 0 0", "0 1 0"), 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,7 +115,6 @@ void CheckCornersLeftOut()
         ASSERT_TRUE(r.ok) << r.error;
         ASSERT_EQ(r.faces.size(), c.kept + 1);
         EXPECT_EQ(r.leftOut.notFinite, c.notFinite);
-        EXPECT_EQ(r.leftOut.beyondReach, c.beyondReach);
         for (const CFace2& f : r.faces)
             for (const Pointf& p : {f.v[0], f.v[1], f.v[2], f.normal})
                 EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
@@ -124,7 +124,7 @@ void CheckCornersLeftOut()
     EXPECT_TRUE(normal.faces[0].normal.IsIdentical(Pointf(0, 0, 1)));
 }
 
-TEST(AsciiStl, CornersBeyondSinglePrecisionOrReachAreLeftOutAndCounted) { CheckCornersLeftOut(); }
+TEST(AsciiStl, CornersBeyondSinglePrecisionAreLeftOutAndCounted) { CheckCornersLeftOut(); }
 
 // Every hostile text as a corner's coordinate: the file is refused naming the
 // corner's line, or whatever is kept is finite (a facet beyond single
@@ -168,7 +168,7 @@ using AsciiStlCommaLocale = CommaLocale;
 
 TEST_F(AsciiStlCommaLocale, HostileCoordinatesAreRefusedWithTheirLineOrKeptFinite) { CheckHostileCoordinates(); }
 
-TEST_F(AsciiStlCommaLocale, CornersBeyondSinglePrecisionOrReachAreLeftOutAndCounted) { CheckCornersLeftOut(); }
+TEST_F(AsciiStlCommaLocale, CornersBeyondSinglePrecisionAreLeftOutAndCounted) { CheckCornersLeftOut(); }
 
 // Under a comma-decimal locale the point still separates the decimals.
 TEST_F(AsciiStlCommaLocale, NumbersDoNotDependOnTheLocale)

@@ -122,42 +122,42 @@ TEST(BinaryStl, NormalsAreMadeUnitOrRecomputed)
 }
 
 // Every facet is kept as the file holds it, however small (the file has no
-// unit; a facet of a model drawn in metres is a few millionths wide) or flat,
-// which the weld judges; those with a corner that is no number or beyond any
-// part's reach are left out and counted for the user.
-TEST(BinaryStl, FacetsOfAnySizeAreKeptAndFarOrNonFiniteOnesCounted)
+// unit; a facet of a model drawn in metres is a few millionths wide), far or
+// flat, which the weld and the importer judge; those with a corner that is no
+// number are left out and counted for the user.
+TEST(BinaryStl, FacetsOfAnySizeOrDistanceAreKeptAndNonFiniteOnesCounted)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const float reach = static_cast<float>(kStlMaxCoordinate);
+    const float reach = 100000.0f;
     const float beyond = std::nextafter(reach, inf);
     const std::vector<StlRecord> records = {
         {{0, 0, 1}, {{0, 0, 0}, {0, 0, 0}, {0, 1, 0}}},        // two equal vertices
         {{0, 0, 1}, {{0, 0, 0}, {1, 1, 1}, {2, 2, 2}}},        // collinear
         {{0, 0, 1}, {{nan, 0, 0}, {1, 0, 0}, {0, 1, 0}}},      // no number
         {{0, 0, 1}, {{0, 0, 0}, {inf, 0, 0}, {0, 1, 0}}},      // infinite
-        {{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {0, -beyond, 0}}},  // just beyond reach
-        {{0, 0, 1}, {{0, 0, 0}, {1, 0, 3e38f}, {0, 1, 0}}},    // far beyond
+        {{0, 0, 1}, {{0, 0, 0}, {1, 0, 0}, {0, -beyond, 0}}},  // a hundred metres of a millimetre file
+        {{0, 0, 1}, {{0, 0, 0}, {1, 0, 3e38f}, {0, 1, 0}}},    // near float's largest
         {{0, 0, 1}, {{nan, 0, 0}, {1, 0, 3e38f}, {0, 1, 0}}},  // both: counted once, as no number
         UnitTriangle(),
         {{nan, nan, nan}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},  // a normal that is no number is recomputed
-        {{0, 0, 1}, {{-reach, 0, 0}, {reach, 0, 0}, {0, reach, 0}}},  // at the reach
+        {{0, 0, 1}, {{-reach, 0, 0}, {reach, 0, 0}, {0, reach, 0}}},  // two hundred metres across
         {{0, 0, 1e30f}, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}},  // a normal's size is no corner's
         {{0, 0, 0}, {{0, 0, 0}, {2e-6f, 0, 0}, {0, 3e-6f, 0}}},  // microns of a file in metres
         {{0, 0, 0}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}},  // one point: no direction to make
     };
     const Both r = ReadBoth(BinaryStl(records));
     ASSERT_TRUE(r.file.ok);
-    ASSERT_EQ(r.fileFaces.size(), 8u);
-    EXPECT_EQ(r.memoryFaces.size(), 8u);
-    EXPECT_TRUE(r.fileFaces[3].normal.IsIdentical(Pointf(0, 0, 1)));
-    EXPECT_TRUE(r.fileFaces[6].normal.IsIdentical(Pointf(0, 0, 1)));
-    EXPECT_EQ(r.fileFaces[6].v[1].x, 2e-6f);
-    EXPECT_TRUE(r.fileFaces[7].normal.IsIdentical(Pointf()));
-    for (const StlReadResult* result : {&r.file, &r.memory}) {
+    ASSERT_EQ(r.fileFaces.size(), 10u);
+    EXPECT_EQ(r.memoryFaces.size(), 10u);
+    EXPECT_EQ(r.fileFaces[2].v[2].y, -beyond);
+    EXPECT_EQ(r.fileFaces[3].v[1].z, 3e38f);
+    EXPECT_TRUE(r.fileFaces[5].normal.IsIdentical(Pointf(0, 0, 1)));
+    EXPECT_TRUE(r.fileFaces[8].normal.IsIdentical(Pointf(0, 0, 1)));
+    EXPECT_EQ(r.fileFaces[8].v[1].x, 2e-6f);
+    EXPECT_TRUE(r.fileFaces[9].normal.IsIdentical(Pointf()));
+    for (const StlReadResult* result : {&r.file, &r.memory})
         EXPECT_EQ(result->leftOut.notFinite, 3u);
-        EXPECT_EQ(result->leftOut.beyondReach, 2u);
-    }
 }
 
 TEST(BinaryStl, HeaderTextAndAttributesDoNotMatter)

@@ -144,15 +144,16 @@ void ExpectEveryApartFacetKept(const Soup& soup, const std::vector<CFace2>& read
 TEST(FileWeld, KeepsEveryFacetTheFileHoldsApartAtAnyScale)
 {
     std::mt19937 rng(20261217);
-    std::uniform_real_distribution<double> exponent(-5.0, 5.0), shift(-100.0, 100.0);
+    std::uniform_real_distribution<double> exponent(-5.0, 6.5), shift(-100.0, 100.0);
     for (int round = 0; round < 60; ++round) {
-        // A mesh of 1e-5 to 1e5 across, now and then far from the origin
-        // (up to a hundred times its size), within the readers' reach.
+        // A mesh of 1e-5 to 3e6 across, now and then far from the origin (up
+        // to a hundred times its size): the readers take corners at any
+        // distance, and only the importer, knowing the unit, says whether a
+        // job can place them.
         const int cells = 6 + round % 7;
         const double size = std::pow(10.0, exponent(rng));
         const double scale = size / (cells + 3);
-        double offset = round % 3 == 0 ? shift(rng) * size : 0.0;
-        offset = std::copysign(std::max(0.0, std::min(std::fabs(offset), 0.9 * kStlMaxCoordinate - size)), offset);
+        const double offset = round % 3 == 0 ? shift(rng) * size : 0.0;
         const Soup soup = MakeSoup(rng, cells, scale, offset);
         const std::string what = fmt::format("round {} size {:g} offset {:g}", round, size, offset);
         ExpectEveryApartFacetKept(soup, Faces(soup), what + " as given");

@@ -108,11 +108,11 @@ bool CollectSolidMesh(const TopoDS_Solid& solid, StepTriangleBudget& budget, Ste
 }
 
 bool AddSolidObject(const TopoDS_Solid& solid, CPolygonModel2& model, StepTriangleBudget& budget,
-                    spdlog::logger& log)
+                    spdlog::logger& log, std::uint64_t& trianglesLeftOut)
 {
     StepSolidMesh mesh;
     if (!CollectSolidMesh(solid, budget, mesh, log))
         return false;
-    AddSolidMeshObject(std::move(mesh), model);
+    trianglesLeftOut += AddSolidMeshObject(std::move(mesh), model);
     return true;
 }

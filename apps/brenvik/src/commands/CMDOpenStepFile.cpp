@@ -7,6 +7,8 @@
 #include <wx/intl.h>
 
 #include "BarShare.h"
+#include "DisplayPreferences.h"
+#include "ModelReach.h"
 #include "OpenedModel.h"
 #include "PolledWorker.h"
 #include "UnsavedChanges.h"
@@ -68,6 +70,16 @@ StepImportResult ImportWithProgress(const std::wstring& filename, const std::sha
         return going;
     };
     StepImportResult result = ReadStep(ToUtf8(filename), *model, options);
+    // Placed in millimetres by the file's own units, a model no job can place
+    // is refused whole, naming how far it reaches.
+    if (result.status == StepImportStatus::Loaded) {
+        const std::wstring problem =
+            ModelReachProblem(FarthestCoordinate(model->GetBoundingBox(false)), GetDisplayMM());
+        if (!problem.empty()) {
+            result.status = StepImportStatus::Broken;
+            result.message = ToUtf8(problem);
+        }
+    }
     // A Cancel the import heard too late to stop it, or pressed as it ended
     // or while the view was prepared, still throws the model away.
     if (result.status == StepImportStatus::Loaded) {
@@ -153,8 +165,14 @@ bool CCMDOpenStepFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
                                   Tr("STEP Load Error"));
         return false;
     }
-    // No solid is left out without the user hearing it; the rest is opened.
-    if (result.solidsLeftOut > 0)
-        GetPlatform()->Warning(ToWide(StepLeftOutText(result)) + L"\n" + filename);
+    // No solid, nor a triangle of one, is left out without the user hearing
+    // it; the rest is opened. Triangles of no area alone (a sphere's poles)
+    // take nothing from the part: they are told, not warned of.
+    const std::string solids = StepLeftOutText(result);
+    const std::string triangles = StepTrianglesLeftOutText(result);
+    if (!solids.empty())
+        GetPlatform()->Warning(ToWide(solids + (triangles.empty() ? "" : "\n" + triangles)) + L"\n" + filename);
+    else if (!triangles.empty())
+        GetPlatform()->MessageBox(ToWide(triangles) + L"\n" + filename, Tr("Open STEP"));
     return true;
 }

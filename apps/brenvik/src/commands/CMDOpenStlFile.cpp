@@ -29,6 +29,7 @@
 #include "commands/ImportWindow.h"
 #include "commands/OpenedModel.h"
 #include "commands/PolledWorker.h"
+#include "commands/ModelReach.h"
 #include "commands/StlUnits.h"
 #include "commands/UnsavedChanges.h"
 #include "gui/ListRoom.h"
@@ -202,13 +203,25 @@ bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
                       StlCollapsedLine(faces.size()) + named);
         return false;
     }
+    // Corners are read however far out they lie; a part no job can place is
+    // refused naming how far it reaches, before the unit question when even
+    // millimetres put it out of reach, else once the unit is known.
+    const double farthest = FarthestCoordinate(GetFacesBoundingBox(faces));
+    const auto outOfReach = [&](double perFileUnit) {
+        const std::wstring problem = ModelReachProblem(farthest * perFileUnit, GetDisplayMM());
+        if (!problem.empty())
+            ShowLoadError(problem + named);
+        return !problem.empty();
+    };
+    if (outOfReach(1.0))
+        return false;
     // Nothing of the mesh is left out without the user hearing what, and the
     // part is made of the rest only when the user says so.
     if (leftOut.Any() && !GetPlatform()->YesNo(StlLeftOutQuestion(leftOut) + named, Translated("Open STL")))
         return false;
 
     const double factor = units == "mm" ? 1.0 : units == "inch" ? 25.4 : AskUnitFactor(faces);
-    if (factor == 0)
+    if (factor == 0 || outOfReach(factor))
         return false;
 
     auto model = std::make_shared<CPolygonModel2>();

@@ -25,9 +25,6 @@ std::wstring StlLeftOutLines(const StlLeftOut& leftOut)
     if (leftOut.notFinite > 0)
         lines += L"\n" + bv::TranslateFormat("Facets with a corner coordinate that is no finite number: {}",
                                               leftOut.notFinite);
-    if (leftOut.beyondReach > 0)
-        lines += L"\n" + bv::TranslateFormat("Facets with a corner farther than {} file units from the origin: {}",
-                                              kStlMaxCoordinate, leftOut.beyondReach);
     return lines;
 }
 

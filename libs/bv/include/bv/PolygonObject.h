@@ -161,7 +161,8 @@ std::shared_ptr<bvPolygonObject> MakePolygonObject(int kind, std::vector<CFace2>
                                                    std::vector<CPolylinef> open, std::vector<CPolylinef> closed);
 std::shared_ptr<bvPolygonObject> MakePolygonObject(const bvPolygonObject& other);
 
-// Joins chains that meet end to end (ends welded within 0.0005), each
+// Joins chains that meet end to end (ends welded within 0.0005, or sixteen
+// units in the last place of the chains' largest coordinate if less), each
 // shared point taken once; those that close move to loops, each split where
 // it passes a point twice (AddSimpleLoops); the rest stay in chains,
 // simplified. Polls the progress's cancel.

@@ -22,16 +22,12 @@ class progress;
 // The one limit the importer hands to the binary readers.
 constexpr std::uint32_t kStlMaxFaces = 10000000;
 
-// The largest size a corner's coordinate may have, in the file's unit: a
-// hundred metres of a millimetre file, as far from the origin as a job's
-// positions reach. A corner beyond it is no part a mill can cut.
-constexpr double kStlMaxCoordinate = 100000.0;
-
-// The facets a reader left out for their corners, counted for the user.
+// The facets a reader left out for their corners, counted for the user. A
+// corner however far from the origin is read as the file holds it: whether a
+// job can place the part is the importer's to say, once the unit is known.
 struct StlLeftOut {
     std::uint64_t notFinite = 0;  // a coordinate that is no finite number (NaN, infinite, beyond a float)
-    std::uint64_t beyondReach = 0;  // a coordinate larger than kStlMaxCoordinate
-    bool Any() const { return notFinite > 0 || beyondReach > 0; }
+    bool Any() const { return notFinite > 0; }
 };
 
 struct StlReadResult {
@@ -46,9 +42,9 @@ struct StlReadResult {
     StlLeftOut leftOut;
 };
 
-// Every facet is kept as the file holds it, whatever its size (the file has no
-// unit), but those with a coordinate that is no finite number or beyond
-// kStlMaxCoordinate, which are left out and counted in the result; a kept
+// Every facet is kept as the file holds it, whatever its size or distance
+// from the origin (the file has no unit), but those with a coordinate that is
+// no finite number, which are left out and counted in the result; a kept
 // normal is a unit vector (made from the corners when stored as zero or no
 // number), or zero for a facet of no area that stores none.
 // A count at or above maxFaces fails before any record is read. Data that ends
@@ -60,8 +56,7 @@ StlReadResult ReadBinaryStlFromMemory(std::string bytes, std::vector<CFace2>& fa
                                       bv::progress* progress = nullptr);
 
 // ASCII STL: true with the triangles as written (save that a facet with a
-// corner coordinate beyond single precision or beyond kStlMaxCoordinate is
-// left out, counted in `leftOut` when given, and a normal beyond single
+// corner coordinate beyond single precision is left out, counted in `leftOut` when given, and a normal beyond single
 // precision is made from the corners), or false with
 // "ASCII STL Error on line:<n>\n<detail>", the detail naming the text it
 // stopped at. Triangles appended before a failure stay in the list for the

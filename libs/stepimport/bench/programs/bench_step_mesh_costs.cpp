@@ -193,8 +193,9 @@ void RunCase(const Case& c)
     CPolygonModel2 model;
     StepTriangleBudget budget;
     budget.limit = ~std::size_t{0};
+    std::uint64_t trianglesLeftOut = 0;
     for (const TopoDS_Solid& solid : solids)
-        AddSolidObject(solid, model, budget, log);
+        AddSolidObject(solid, model, budget, log, trianglesLeftOut);
     const double convertPeak = ResidentPeak() - residentMeshed;
     const double object = HeapInUse() - heapMeshed;
 
