@@ -278,13 +278,7 @@ TEST_F(OpenModelsGui, StepNamesItsPhasesAndRefusesOnlyWhatTheComputerCannotHold)
     SetProgressWindowFactory(nullptr);
     ASSERT_NE(Model(), nullptr);
     EXPECT_EQ(Model()->GetObjectCount(), 1);
-    // The mesh's triangles at the poles, of no area, are left out and told.
-    ASSERT_EQ(platform().shown.size(), 2u);
-    EXPECT_EQ(platform().shown[1].title, L"Open STEP");
-    EXPECT_NE(platform().shown[1].message.find(L"of the mesh, two of whose corners are one point at the model's "
-                                                L"precision, are left out.\n" + ToWide(sphere)),
-              std::wstring::npos)
-        << platform().shown[1].message;
+    EXPECT_EQ(platform().shown.size(), 1u);
     ASSERT_FALSE(log->messages.empty());
     EXPECT_EQ(log->messages.back(), L"Meshing solids\n" + ToWide(sphere));
 }

@@ -99,7 +99,6 @@ StepImportResult ImportStepFile(const std::string& path, std::size_t maxTriangle
     result.status = model.GetObjectCount() > 0 || sunk > 0 ? StepImportStatus::Loaded : StepImportStatus::NoGeometry;
     result.solids = tally.solids;
     result.solidsLeftOut = tally.leftOut;
-    result.trianglesLeftOut = tally.trianglesLeftOut;
     // Every solid counted and neither sent nor said to be left out is left
     // out all the same: the count tells the user what the model goes without.
     if (sink && result.status == StepImportStatus::Loaded && sunk + tally.leftOut < tally.solids)

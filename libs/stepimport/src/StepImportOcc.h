@@ -106,8 +106,6 @@ StepMeshOutcome MeshStepShape(const TopoDS_Shape& shape, const Message_ProgressR
 struct StepSolidTally {
     std::uint64_t solids = 0;
     std::uint64_t leftOut = 0;
-    // Triangles the model's check left out of the solids it was given.
-    std::uint64_t trianglesLeftOut = 0;
 };
 
 // Estimates every solid of the shapes, refuses a mesh this computer cannot
@@ -117,10 +115,8 @@ struct StepSolidTally {
 bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, const std::string& fileName,
                     CPolygonModel2& model, StepTriangleBudget& budget, StepSolidTally& tally, StepProgress& progress,
                     const Message_ProgressRange& range, spdlog::logger& log, const StepSolidSink& sink = {});
-// Adds the solid's object to the model, counting the triangles the check
-// left out of it in `trianglesLeftOut`.
 bool AddSolidObject(const TopoDS_Solid& solid, CPolygonModel2& model, StepTriangleBudget& budget,
-                    spdlog::logger& log, std::uint64_t& trianglesLeftOut);
+                    spdlog::logger& log);
 // The first half of AddSolidObject (AddSolidMeshObject is the second): a
 // meshed solid's triangles and edges (false, and the budget marked exceeded,
 // past its cap; false when the solid has no triangles).

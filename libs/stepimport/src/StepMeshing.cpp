@@ -197,7 +197,7 @@ bool MeshStepShapes(const Handle(TopTools_HSequenceOfShape) & shapes, const std:
             if (made)
                 sink(std::move(mesh));
         } else {
-            made = AddSolidObject(s.solid, model, budget, log, tally.trianglesLeftOut);
+            made = AddSolidObject(s.solid, model, budget, log);
         }
         if (budget.exceeded) {
             budget.message = fmt::format("{} meshes into more than {} triangles, the most a model holds.", fileName,

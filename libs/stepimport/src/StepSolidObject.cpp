@@ -108,11 +108,11 @@ bool CollectSolidMesh(const TopoDS_Solid& solid, StepTriangleBudget& budget, Ste
 }
 
 bool AddSolidObject(const TopoDS_Solid& solid, CPolygonModel2& model, StepTriangleBudget& budget,
-                    spdlog::logger& log, std::uint64_t& trianglesLeftOut)
+                    spdlog::logger& log)
 {
     StepSolidMesh mesh;
     if (!CollectSolidMesh(solid, budget, mesh, log))
         return false;
-    trianglesLeftOut += AddSolidMeshObject(std::move(mesh), model);
+    AddSolidMeshObject(std::move(mesh), model);
     return true;
 }

@@ -21,7 +21,6 @@
 #include "bv/BoundingBox.h"
 #include "bv/PolygonObject.h"
 #include "stepimport/StepImport.h"
-#include "stepimport/StepSolidMesh.h"
 #include "../../bv/tests/temp_dir.h"
 
 namespace {
@@ -234,32 +233,6 @@ TEST(StepImport, SolidsTheMesherFailsOnAreLeftOutAndSaid)
     many.solids = 5'000;
     many.solidsLeftOut = 1;
     EXPECT_EQ(StepLeftOutText(many), "1 of 5,000 solids could not be meshed and is left out.");
-}
-
-// A meshed triangle two of whose corners are one point at the precision of
-// their floats is left out by the model's check, and counted for the user,
-// never dropped unsaid; the solid's other triangles are kept as meshed.
-TEST(StepImport, MeshTrianglesTheCheckLeavesOutAreCounted)
-{
-    StepSolidMesh mesh;
-    const Point a(0, 0, 0), b(1e-6, 0, 0), c(0, 1e-6, 0), d(0, 0, 1e-6), none;
-    // A tetrahedron a micron across, every face wound outwards.
-    mesh.triangles = {CFace2(a, c, b, none), CFace2(a, b, d, none), CFace2(a, d, c, none), CFace2(b, c, d, none)};
-    mesh.triangles.emplace_back(a, a, b, none);
-    mesh.triangles.emplace_back(c, d, d, none);
-    CPolygonModel2 model;
-    EXPECT_EQ(AddSolidMeshObject(std::move(mesh), model), 2u);
-    ASSERT_EQ(model.GetObjectCount(), 1);
-    EXPECT_EQ(model.GetObject(0)->GetTriangleCount(), 4u);
-
-    StepImportResult result;
-    EXPECT_EQ(StepTrianglesLeftOutText(result), "");
-    result.trianglesLeftOut = 1;
-    EXPECT_EQ(StepTrianglesLeftOutText(result),
-              "1 triangle of the mesh, two of whose corners are one point at the model's precision, is left out.");
-    result.trianglesLeftOut = 12'345;
-    EXPECT_EQ(StepTrianglesLeftOutText(result), "12,345 triangles of the mesh, two of whose corners are one point at "
-                                                "the model's precision, are left out.");
 }
 
 // Files that made the library fault or spend minutes and gigabytes: each is

@@ -165,14 +165,8 @@ bool CCMDOpenStepFile::Run(CBrenvik* app, CBrenvikDoc* doc, json_value& args)
                                   Tr("STEP Load Error"));
         return false;
     }
-    // No solid, nor a triangle of one, is left out without the user hearing
-    // it; the rest is opened. Triangles of no area alone (a sphere's poles)
-    // take nothing from the part: they are told, not warned of.
-    const std::string solids = StepLeftOutText(result);
-    const std::string triangles = StepTrianglesLeftOutText(result);
-    if (!solids.empty())
-        GetPlatform()->Warning(ToWide(solids + (triangles.empty() ? "" : "\n" + triangles)) + L"\n" + filename);
-    else if (!triangles.empty())
-        GetPlatform()->MessageBox(ToWide(triangles) + L"\n" + filename, Tr("Open STEP"));
+    // No solid is left out without the user hearing it; the rest is opened.
+    if (result.solidsLeftOut > 0)
+        GetPlatform()->Warning(ToWide(StepLeftOutText(result)) + L"\n" + filename);
     return true;
 }

@@ -193,9 +193,8 @@ void RunCase(const Case& c)
     CPolygonModel2 model;
     StepTriangleBudget budget;
     budget.limit = ~std::size_t{0};
-    std::uint64_t trianglesLeftOut = 0;
     for (const TopoDS_Solid& solid : solids)
-        AddSolidObject(solid, model, budget, log, trianglesLeftOut);
+        AddSolidObject(solid, model, budget, log);
     const double convertPeak = ResidentPeak() - residentMeshed;
     const double object = HeapInUse() - heapMeshed;
 

@@ -27,16 +27,6 @@ std::string StepLeftOutText(const StepImportResult& result)
                        result.solidsLeftOut == 1 ? "is" : "are");
 }
 
-std::string StepTrianglesLeftOutText(const StepImportResult& result)
-{
-    if (result.trianglesLeftOut == 0)
-        return {};
-    return fmt::format("{} {} of the mesh, two of whose corners are one point at the model's precision, {} left out.",
-                       StepCountText(double(result.trianglesLeftOut)),
-                       result.trianglesLeftOut == 1 ? "triangle" : "triangles",
-                       result.trianglesLeftOut == 1 ? "is" : "are");
-}
-
 StepImportResult ReadStep(const std::string& path, CPolygonModel2& model, const StepImportOptions& options)
 {
     return ImportStepInWorker(path, options.maxTriangles, model, options.progress);

@@ -95,6 +95,6 @@ StepImportResult ImportStepInWorker(const std::string& path, std::size_t maxTria
         return {StepImportStatus::Cancelled, {}};
     if (reader.result.status == StepImportStatus::Loaded)
         for (StepSolidMesh& mesh : reader.solids)
-            reader.result.trianglesLeftOut += AddSolidMeshObject(std::move(mesh), model);
+            AddSolidMeshObject(std::move(mesh), model);
     return reader.result;
 }

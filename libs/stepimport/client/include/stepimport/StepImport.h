@@ -56,18 +56,11 @@ struct StepImportResult {
     // triangle of: the model goes without those, even when it is Loaded.
     std::uint64_t solids = 0;
     std::uint64_t solidsLeftOut = 0;
-    // The meshed triangles the model's check left out, two of whose corners
-    // are one point at the precision of their floats: counted here, as the
-    // model is made, never sent by the worker.
-    std::uint64_t trianglesLeftOut = 0;
 };
 
 // "1 of 5,000 solids could not be meshed and is left out.", or "are" for
 // several; empty when no solid was left out.
 std::string StepLeftOutText(const StepImportResult& result);
-// "12 triangles of the mesh, two of whose corners are one point at the
-// model's precision, are left out."; empty when none was.
-std::string StepTrianglesLeftOutText(const StepImportResult& result);
 
 // Adds one object per solid to the model; always true (an empty model tells
 // the caller that nothing could be used).

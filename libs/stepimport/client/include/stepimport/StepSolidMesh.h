@@ -1,7 +1,6 @@
 #pragma once
 // One meshed solid before it becomes an object: what the worker meshes and
 // sends, and the program turns into an object of its model.
-#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -21,6 +20,4 @@ struct StepSolidMesh {
 using StepSolidSink = std::function<void(StepSolidMesh&&)>;
 
 // The solid as one object of the model, checked and with its edges built.
-// Returns how many of its triangles the check left out (two of whose corners
-// are one point at the precision of their floats), for the user to be told.
-std::size_t AddSolidMeshObject(StepSolidMesh&& mesh, CPolygonModel2& model);
+void AddSolidMeshObject(StepSolidMesh&& mesh, CPolygonModel2& model);
