@@ -404,6 +404,64 @@ double OutlineArea(const CPolyline& outline)
     return std::fabs(twice / 2);
 }
 
+// The stray the reader gives each curve bounds how far its chords lie from
+// the curve, measured on the circle's own numbers (a chord's middle lies
+// nearest the centre), and is no more than twice that: a looser bound would
+// take outlines a little apart for copies. Circles, arcs and bulges of radii
+// from 10 um to 5 m; the circle's spline, whose stray is its chord tolerance.
+TEST(DxfCopies, EachCurvesStrayBoundsItsChords)
+{
+    std::mt19937_64 random(5);
+    for (int round = 0; round < 200; ++round) {
+        const double r = std::exp(std::uniform_real_distribution<double>(std::log(0.01), std::log(5000.0))(random));
+        const double cx = std::uniform_real_distribution<double>(-1e4, 1e4)(random), cy = -cx / 3;
+        const double a0 = std::uniform_real_distribution<double>(0, 2 * kCopiesPi)(random);
+        const double sweep = std::uniform_real_distribution<double>(0.05, 2 * kCopiesPi - 0.05)(random);
+        const Oval circle{cx, cy, r, r, a0};
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        OvalPoint(circle, 0, x0, y0);
+        OvalPoint(circle, sweep, x1, y1);
+        const struct {
+            const char* kind;
+            DxfPairs entity;
+            bool tight;  // its chords reach their stray
+        } curves[] = {
+            {"circle", {{0, "CIRCLE"}, {8, "0"}, {10, N(cx)}, {20, N(cy)}, {30, "0"}, {40, N(r)}}, true},
+            {"arc",
+             {{0, "ARC"}, {8, "0"}, {10, N(cx)}, {20, N(cy)}, {40, N(r)}, {50, N(Degrees(a0))},
+              {51, N(Degrees(a0 + sweep))}},
+             true},
+            {"bulge",
+             {{0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {70, "0"}, {10, N(x0)}, {20, N(y0)}, {42, N(std::tan(sweep / 4))},
+              {10, N(x1)}, {20, N(y1)}},
+             true},
+            {"ellipse", OvalEllipse(circle, 0, sweep, false), true},
+            {"spline", OvalSpline(circle, 0, 4, true), false},
+        };
+        for (const auto& c : curves) {
+            SCOPED_TRACE(testing::Message() << c.kind << " r " << r << " sweep " << sweep);
+            DXFReader reader;
+            reader.ReadDxfText(DxfEntities(c.entity, {{9, "$INSUNITS"}, {70, "4"}}));
+            ASSERT_EQ(reader.GetLayers().size(), 1u);
+            const DxfLayer& layer = reader.GetLayers()[0];
+            ASSERT_EQ(layer.polylines.size(), 1u);
+            const CPolyline& p = layer.polylines[0];
+            double farthest = 0;
+            for (int i = 0; i + 1 < p.Size(); ++i) {
+                const double mx = (p.At(i).x + p.At(i + 1).x) / 2 - cx, my = (p.At(i).y + p.At(i + 1).y) / 2 - cy;
+                farthest = std::max(farthest, r - std::hypot(mx, my));
+            }
+            const double stray = layer.StrayOf(0);
+            // Numbers 10 km out are rounded to some nanometres.
+            EXPECT_LE(farthest, stray + 1e-8);
+            EXPECT_LE(stray, DXFReader::kChordToleranceMm * (1 + 1e-9));
+            if (c.tight) {
+                EXPECT_GE(farthest, stray / 2 - 1e-8);
+            }
+        }
+    }
+}
+
 struct DrawingUnit {
     const char* insUnits;  // null: left unsaid
     double mm;
