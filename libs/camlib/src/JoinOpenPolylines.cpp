@@ -106,18 +106,27 @@ void SimplifyKeepingWhatIsEnclosed(CPolyline& polyline, double tolerance)
     SimplifyKeepingWhatIsEnclosed(polyline, tolerance, stray);
 }
 
-// The points of pieces cut from curves, each with the most any piece through
-// it strays from its curve: an outline the joining makes of them strays as
-// far as its farthest-straying piece, and the joining keeps their points.
+// Pieces cut from curves, each known by a point of its inside (its ends
+// when it has none), with the most any piece known by that point strays from
+// its curve: an outline the joining makes of them strays as far as its
+// farthest-straying piece, and the joining keeps the points of the pieces
+// (their ends may move to the node they meet at). One point each keeps this
+// to the count of pieces, not of their points.
 class StrayOfPoints {
 public:
     void AddPiece(const CPolyline& piece, double stray)
     {
-        if (!(stray > 0.0))
+        if (!(stray > 0.0) || piece.Empty())
             return;
-        for (const Point& p : piece.points) {
+        const auto add = [&](const Point& p) {
             double& most = strays_[Key(p)];
             most = std::max(most, stray);
+        };
+        if (piece.Size() >= 3) {
+            add(piece.points[piece.points.size() / 2]);
+        } else {
+            add(piece.First());
+            add(piece.Last());
         }
     }
 
