@@ -59,6 +59,7 @@ constexpr const char* kUnreadInError = "path or points with data in error";
 constexpr const char* kUnreadEntity = "XML entity reference not expanded";
 constexpr const char* kUnreadStyleTransform = "style sheet rule with a transform not read";
 constexpr const char* kUnreadUnknown = ">, which SVG does not draw, and the shapes in it";
+constexpr const char* kUnreadConditions = "> whose conditions this reader does not meet, and the shapes in it";
 constexpr const char* kUnreadCoarse = "curve cut into fewer chords than its bends ask for";
 // The points a path may make between two looks at the cancel and the memory.
 constexpr std::size_t kPointsBetweenLooks = std::size_t(1) << 18;
@@ -201,7 +202,7 @@ bool DrawsAShape(const char* name)
     return false;
 }
 
-void NoteUnreadSvgElement(LineNotingParse& parse, const char* el, const char** attr)
+void NoteUnreadSvgElement(LineNotingParse& parse, const char* el)
 {
     const char* const name = nsvg__localName(el);
     if (std::strcmp(name, "text") == 0) {
@@ -209,11 +210,8 @@ void NoteUnreadSvgElement(LineNotingParse& parse, const char* el, const char** a
     } else if (std::strcmp(name, "image") == 0) {
         ++parse.unread[kUnreadImage];
     } else if (std::strcmp(name, "foreignObject") == 0) {
-        // One that asks for an extension is drawn by no viewer, in a
-        // <switch> (which passes it over before this) or outside one.
-        for (int i = 0; attr[i]; i += 2)
-            if (std::strcmp(attr[i], "requiredExtensions") == 0)
-                return;
+        // One that asks for an extension is drawn by no viewer, and is
+        // passed over before this, in a <switch> or outside one.
         ++parse.unread[kUnreadForeign];
     }
 }
@@ -228,10 +226,18 @@ void StartElementNotingItsLine(void* ud, const char* el, const char** attr)
             parse.counted = at;
         }
     }
-    if (!parse.switches.Open(nsvg__localName(el), attr))
+    // The first element of what a <use> draws opens while the use's viewport waits for it.
+    const bool referenced = parse.parser->useViewportPending != 0;
+    if (!parse.switches.Open(nsvg__localName(el), attr, referenced)) {
+        // Named once for each element that holds a shape, as one SVG does
+        // not have; in what the page does not draw (<defs>) it hides nothing.
+        if (parse.parser->hiddenDepth == 0 && DrawsAShape(nsvg__localName(el)))
+            if (const char* const by = parse.switches.NameHiddenByConditions())
+                ++parse.unread["<" + std::string(by) + kUnreadConditions];
         return;
+    }
     if (parse.parser->hiddenDepth == 0) {
-        NoteUnreadSvgElement(parse, el, attr);
+        NoteUnreadSvgElement(parse, el);
         parse.hiddenNamed = false;
     } else if (parse.parser->hiddenBy[0] != '\0' && !parse.hiddenNamed && DrawsAShape(nsvg__localName(el))) {
         // As any SVG viewer, the reader draws neither an element SVG does not

@@ -60,7 +60,7 @@ bool SvgConditionsHold(const char** attr)
     return true;
 }
 
-bool SvgSwitches::Open(const char* name, const char** attr)
+bool SvgSwitches::Open(const char* name, const char** attr, bool referenced)
 {
     if (passedOver_ > 0) {
         ++passedOver_;
@@ -73,6 +73,11 @@ bool SvgSwitches::Open(const char* name, const char** attr)
             return false;
         }
         parent.chosen = true;
+    } else if (!referenced && ChosenAmong(name) && !SvgConditionsHold(attr)) {
+        passedOver_ = 1;
+        hiddenBy_ = name;
+        hiddenNamed_ = false;
+        return false;
     }
     opened_.push_back({std::strcmp(name, "switch") == 0, false});
     return true;
@@ -81,10 +86,19 @@ bool SvgSwitches::Open(const char* name, const char** attr)
 bool SvgSwitches::Close()
 {
     if (passedOver_ > 0) {
-        --passedOver_;
+        if (--passedOver_ == 0)
+            hiddenBy_.clear();
         return false;
     }
     if (!opened_.empty())
         opened_.pop_back();
     return true;
+}
+
+const char* SvgSwitches::NameHiddenByConditions()
+{
+    if (passedOver_ == 0 || hiddenBy_.empty() || hiddenNamed_)
+        return nullptr;
+    hiddenNamed_ = true;
+    return hiddenBy_.c_str();
 }

@@ -280,6 +280,36 @@ std::vector<DrawnCase> DrawnCases()
          100,
          {{200, 20, 45}, {200, 45, 80}},
          {}},
+        // Conditions hide any element that draws and fails them, in a switch or not, with all it holds: named
+        // once for each that holds a shape, where the page draws it. What a <use> draws is drawn there whatever
+        // its own conditions say; those of what it holds hide it as anywhere.
+        {"conditions hide any element that fails them",
+         MmPage(R"svg(<rect systemLanguage="fr" x="0" y="0" width="5" height="5"/>)svg"
+                R"svg(<g requiredExtensions="http://example.org/x"><rect x="0" y="10" width="5" height="5"/>)svg"
+                R"svg(<circle cx="3" cy="30" r="2"/></g><g systemLanguage="de"><g><text>x</text></g></g>)svg"
+                R"svg(<a systemLanguage="fr"><rect x="0" y="50" width="5" height="5"/></a><text systemLanguage="fr">t</text>)svg"
+                R"svg(<g><rect systemLanguage="fr" x="0" y="60" width="5" height="5"/>)svg"
+                R"svg(<rect x="10" y="60" width="10" height="10"/></g>)svg"
+                R"svg(<g systemLanguage="en-US"><rect x="30" y="10" width="20" height="20"/></g>)svg"
+                R"svg(<circle requiredFeatures="http://www.w3.org/TR/SVG11/feature#Shape" cx="70" cy="20" r="5"/>)svg"
+                R"svg(<svg systemLanguage="fr" x="60" y="60" width="10" height="10"><rect width="10" height="10"/></svg>)svg"
+                R"svg(<foreignObject requiredExtensions="http://example.org/x" width="5" height="5">)svg"
+                R"svg(<rect width="5" height="5"/></foreignObject><use href="#k" systemLanguage="fr"/>)svg"
+                R"svg(<defs><g systemLanguage="fr"><rect width="9" height="9"/></g>)svg"
+                R"svg(<rect id="k" systemLanguage="fr" x="80" y="80" width="10" height="10"/>)svg"
+                R"svg(<g id="m"><rect systemLanguage="fr" x="40" y="40" width="5" height="5"/>)svg"
+                R"svg(<rect x="40" y="50" width="4" height="5"/></g></defs><use href="#k"/><use href="#m" x="10"/>)svg"),
+         100,
+         {{100, 15, 65}, {400, 40, 20}, {20, 52, 52.5}, {25 * kPi, 70, 20}, {100, 85, 85}},
+         {{"<rect> whose conditions this reader does not meet, and the shapes in it", 3},
+          {"<g> whose conditions this reader does not meet, and the shapes in it", 2},
+          {"<a> whose conditions this reader does not meet, and the shapes in it", 1},
+          {"<text> whose conditions this reader does not meet, and the shapes in it", 1},
+          {"<svg> whose conditions this reader does not meet, and the shapes in it", 1},
+          {"<foreignObject> whose conditions this reader does not meet, and the shapes in it", 1},
+          {"<use> whose conditions this reader does not meet, and the shapes in it", 1}},
+         0,
+         2e-3},
         // A program's own data beside what any viewer draws; what a switch passes over may still be drawn by a
         // <use>, and the text it draws is named.
         {"switch passes over a program's own data",

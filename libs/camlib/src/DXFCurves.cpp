@@ -28,6 +28,15 @@ int ArcSteps(double radius, double sweep, double tolerance)
     return static_cast<int>(std::ceil(steps));
 }
 
+double ArcChordStray(double radius, double sweep, int steps)
+{
+    if (steps < 1)
+        return 0.0;
+    // r (1 - cos(a / 2)) without the cancellation of 1 - cos near 0.
+    const double quarter = std::sin(std::fabs(sweep) / steps / 4.0);
+    return 2.0 * std::fabs(radius) * quarter * quarter;
+}
+
 double DxfSweep(double start, double end, double turn)
 {
     // Ends this close are taken as meant: files write angles to some twelve
@@ -67,15 +76,15 @@ bool ReadDxfPlane(const DxfGroupList& groups, DxfPlane& plane)
     return true;
 }
 
-void AddBulgeArc(const Point& p1, const Point& p2, double bulge, double tolerance, CPolyline& polyline)
+double AddBulgeArc(const Point& p1, const Point& p2, double bulge, double tolerance, CPolyline& polyline)
 {
     if (bulge == 0.0 || !std::isfinite(bulge))
-        return;
+        return 0.0;
     const double dx = p2.x - p1.x, dy = p2.y - p1.y;
     const double chord = std::sqrt(dx * dx + dy * dy);
     // Coincident ends have no arc between them.
     if (!(chord > 0.0))
-        return;
+        return 0.0;
     // The centre lies off the chord's middle, to the left of p1 -> p2 by
     // c (1 - b^2) / (4 b), which is (c / 2) cot(sweep / 2).
     const double sweep = 4.0 * std::atan(bulge);
@@ -89,6 +98,7 @@ void AddBulgeArc(const Point& p1, const Point& p2, double bulge, double toleranc
         const double c = std::cos(a), s = std::sin(a);
         polyline.Add(cx + rx * c - ry * s, cy + rx * s + ry * c, p1.z);
     }
+    return ArcChordStray(radius, sweep, steps);
 }
 
 void ArbitraryAxes(const Point& normal, Point& ax, Point& ay)

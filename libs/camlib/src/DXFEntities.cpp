@@ -56,8 +56,9 @@ bool AllFinite(std::initializer_list<double> values)
 // Appends the arc of the circle of centre (cx, cy, cz) and radius r in the
 // plane, from `start` over `sweep` (radians, counter-clockwise about the
 // plane's normal), vertices on the arc; a whole turn ends on its start.
-void AddPlaneArc(const DxfPlane& plane, double cx, double cy, double cz, double r, double start, double sweep,
-                 double tolerance, CPolyline& arc)
+// Returns how far its chords stray from it.
+double AddPlaneArc(const DxfPlane& plane, double cx, double cy, double cz, double r, double start, double sweep,
+                   double tolerance, CPolyline& arc)
 {
     const int steps = ArcSteps(r, sweep, tolerance);
     for (int k = 0; k <= steps; ++k) {
@@ -66,6 +67,7 @@ void AddPlaneArc(const DxfPlane& plane, double cx, double cy, double cz, double 
     }
     if (sweep == kTwoPi)
         arc.Last() = arc.First();
+    return ArcChordStray(r, sweep, steps);
 }
 
 }  // namespace
@@ -88,7 +90,7 @@ bool DXFReader::ReadLineEntity(DxfGroupList& list, DxfLayer& target)
     CPolyline line;
     line.Add(x1, y1, z1);
     line.Add(x2, y2, z2);
-    target.polylines.push_back(std::move(line));
+    target.Add(std::move(line));
     return true;
 }
 
@@ -108,8 +110,8 @@ bool DXFReader::ReadCircle(DxfGroupList& list, DxfLayer& target)
         return false;
     }
     CPolyline circle;
-    AddPlaneArc(plane, cx, cy, cz, r, 0.0, kTwoPi, tolerance, circle);
-    target.polylines.push_back(std::move(circle));
+    const double stray = AddPlaneArc(plane, cx, cy, cz, r, 0.0, kTwoPi, tolerance, circle);
+    target.Add(std::move(circle), stray);
     return true;
 }
 
@@ -135,8 +137,8 @@ bool DXFReader::ReadArc(DxfGroupList& list, DxfLayer& target)
     if (sweep == 0.0)
         return true;
     CPolyline arc;
-    AddPlaneArc(plane, cx, cy, cz, r, Radians(std::fmod(start, 360.0)), sweep, tolerance, arc);
-    target.polylines.push_back(std::move(arc));
+    const double stray = AddPlaneArc(plane, cx, cy, cz, r, Radians(std::fmod(start, 360.0)), sweep, tolerance, arc);
+    target.Add(std::move(arc), stray);
     return true;
 }
 
@@ -178,7 +180,8 @@ bool DXFReader::ReadEllipse(DxfGroupList& list, DxfLayer& target)
     // The ellipse is the image of a circle under its axes: a chord over the
     // parameter step lies from the curve at most what it lies from a circle
     // of the larger semi-axis.
-    const int steps = ArcSteps(std::max(major.Length(), minor.Length()), sweep, tolerance);
+    const double largest = std::max(major.Length(), minor.Length());
+    const int steps = ArcSteps(largest, sweep, tolerance);
     const double first = std::fmod(t0, kTwoPi);
     CPolyline ellipse;
     for (int i = 0; i <= steps; ++i) {
@@ -187,7 +190,7 @@ bool DXFReader::ReadEllipse(DxfGroupList& list, DxfLayer& target)
     }
     if (sweep == kTwoPi)
         ellipse.Last() = ellipse.First();
-    target.polylines.push_back(std::move(ellipse));
+    target.Add(std::move(ellipse), ArcChordStray(largest, sweep, steps));
     return true;
 }
 

@@ -1,6 +1,7 @@
 // LWPOLYLINE and POLYLINE: vertices with optional bulges, in the entity's own
 // coordinate system.
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -27,6 +28,8 @@ struct PolylineBuilder {
     CPolyline points;
     Point first, previous;
     double previousBulge = 0.0;
+    // The most any bulge's chords stray from its arc.
+    double stray = 0.0;
     std::size_t vertices = 0;
     bool closed = false;
     double tolerance = DXFReader::kChordToleranceMm;
@@ -47,7 +50,7 @@ struct PolylineBuilder {
     void AddArc(const Point& from, const Point& to, double bulge)
     {
         const int before = points.Size();
-        AddBulgeArc(from, to, bulge, tolerance, points);
+        stray = std::max(stray, AddBulgeArc(from, to, bulge, tolerance, points));
         counted += static_cast<std::size_t>(points.Size() - before);
         if (over && points.Size() > before)
             points.Trim(before);
@@ -108,7 +111,7 @@ bool KeepBuiltPolyline(PolylineBuilder& builder, const DxfPlane& plane, DxfLayer
     if (builder.points.Size() < 2)
         return false;
     builder.ToWorld(plane);
-    target.polylines.push_back(std::move(builder.points));
+    target.Add(std::move(builder.points), builder.stray);
     return true;
 }
 

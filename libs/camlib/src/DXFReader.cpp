@@ -333,6 +333,16 @@ bool DXFReader::SkipPaperSpaceEntity(const DxfGroup& group, DxfGroupList& list, 
     return true;
 }
 
+void DxfLayer::Add(CPolyline polyline, double stray)
+{
+    // A layer of straight lines keeps no strays at all.
+    if (stray > 0.0 || !strays.empty()) {
+        strays.resize(polylines.size(), 0.0);
+        strays.push_back(stray);
+    }
+    polylines.push_back(std::move(polyline));
+}
+
 bool DXFReader::TakePoints(DxfLayer& entity)
 {
     std::size_t count = entity.points.size();
@@ -342,6 +352,7 @@ bool DXFReader::TakePoints(DxfLayer& entity)
         return true;
     entity.points.clear();
     entity.polylines.clear();
+    entity.strays.clear();
     return false;
 }
 
@@ -356,8 +367,8 @@ void DXFReader::MergeIntoLayer(DxfLayer& entity)
     }
     DxfLayer* layer = &layers[found->second];
     layer->points.insert(layer->points.end(), entity.points.begin(), entity.points.end());
-    for (CPolyline& polyline : entity.polylines)
-        layer->polylines.push_back(std::move(polyline));
+    for (std::size_t i = 0; i < entity.polylines.size(); ++i)
+        layer->Add(std::move(entity.polylines[i]), entity.StrayOf(i));
 }
 
 void DXFReader::ReadBlocks(DxfGroupList& list)
@@ -403,8 +414,8 @@ void DXFReader::ReadBlockDefinitions(DxfGroupList& list)
             DxfLayer entity;
             if (ReadKnownEntity(group, list, entity) && TakePoints(entity)) {
                 block.points.insert(block.points.end(), entity.points.begin(), entity.points.end());
-                for (CPolyline& polyline : entity.polylines)
-                    block.polylines.push_back(std::move(polyline));
+                for (std::size_t i = 0; i < entity.polylines.size(); ++i)
+                    block.Add(std::move(entity.polylines[i]), entity.StrayOf(i));
             }
         }
     }

@@ -287,6 +287,8 @@ bool DXFReader::ReadSpline(DxfGroupList& list, DxfLayer& target)
         curve.Last() = Point(data.controlX.back(), data.controlY.back(), 0.0);
     if ((data.flags & 1) != 0 && !curve.Empty() && curve.First() != curve.Last())
         curve.Add(curve.First());
-    target.polylines.push_back(std::move(curve));
+    // Sampled to half the chord and simplified by the other half: its chords
+    // lie within the chord of it.
+    target.Add(std::move(curve), chord);
     return true;
 }

@@ -163,15 +163,18 @@ double StrayOf(const std::vector<double>& strays, std::size_t i)
 std::size_t RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance,
                                          const std::shared_ptr<bv::progress>& progress, NearCopyWork* work)
 {
-    return RemoveNearCopiesOfCutOutlines(list, {}, tolerance, progress, work);
+    std::vector<double> none;
+    return RemoveNearCopiesOfCutOutlines(list, none, tolerance, progress, work);
 }
 
-std::size_t RemoveNearCopiesOfCutOutlines(std::vector<CPolyline>& list, const std::vector<double>& strays,
+std::size_t RemoveNearCopiesOfCutOutlines(std::vector<CPolyline>& list, std::vector<double>& strays,
                                           double tolerance, const std::shared_ptr<bv::progress>& progress,
                                           NearCopyWork* work)
 {
-    if (!(tolerance > 0))
+    if (!(tolerance > 0)) {
+        strays.resize(list.size(), 0.0);
         return 0;
+    }
     double mostStray = 0;
     for (std::size_t i = 0; i < list.size(); ++i)
         mostStray = std::max(mostStray, StrayOf(strays, i));
@@ -287,6 +290,7 @@ std::size_t RemoveNearCopiesOfCutOutlines(std::vector<CPolyline>& list, const st
             kept[k].Trim(kept[k].Size() - 1);
     const std::size_t dropped = list.size() - kept.size();
     list = std::move(kept);
+    strays = std::move(keptStrays);
     return dropped;
 }
 

@@ -38,6 +38,15 @@ struct DxfLayer {
     Point basePoint;
     std::vector<Point> points;
     std::vector<CPolyline> polylines;
+    // How far the chords of polylines[i] stray from the curve they were cut
+    // from, at strays[i]: none for straight lines, and none past the end (for
+    // polylines put in directly). One curve cut twice, from other points,
+    // lies that far from itself, which tells its copies (NearCopies.h).
+    std::vector<double> strays;
+
+    // Keeps a polyline, cut from curves to within `stray`.
+    void Add(CPolyline polyline, double stray = 0.0);
+    double StrayOf(std::size_t i) const { return i < strays.size() ? strays[i] : 0.0; }
 };
 
 bool IsEndSec(const DxfGroup& group);
@@ -71,8 +80,9 @@ bool ReadTextLine(std::istream& in, std::string& line);
 
 // Appends the points strictly between p1 and p2 of a bulged segment (the
 // tangent of a quarter of its signed sweep; positive turns counter-clockwise),
-// in the XY plane at p1's z, as many as ArcSteps asks for.
-void AddBulgeArc(const Point& p1, const Point& p2, double bulge, double tolerance, CPolyline& polyline);
+// in the XY plane at p1's z, as many as ArcSteps asks for. Returns how far its
+// chords stray from the arc (ArcChordStray), 0 for a straight segment.
+double AddBulgeArc(const Point& p1, const Point& p2, double bulge, double tolerance, CPolyline& polyline);
 // The DXF arbitrary-axis rule: the drawing plane's X and Y for a unit extrusion direction.
 void ArbitraryAxes(const Point& normal, Point& ax, Point& ay);
 
@@ -96,6 +106,11 @@ double DxfSweep(double start, double end, double turn);
 // whole turn takes at least kMinArcStepsPerTurn (small curves keep their
 // area to a fraction of it) and at most DXFReader::kMaxArcPoints. At least 1.
 int ArcSteps(double radius, double sweep, double tolerance);
+// How far the chords of an arc of the radius, cut into `steps` equal angles
+// over the sweep (radians), lie from it at most: their sagitta. An ellipse's
+// chords, cut at equal steps of its parameter, lie within that of its larger
+// semi-axis.
+double ArcChordStray(double radius, double sweep, int steps);
 // The fewest chords a whole turn is drawn with: a circle so drawn keeps its
 // area within 0.02 % at any size.
 constexpr int kMinArcStepsPerTurn = 200;

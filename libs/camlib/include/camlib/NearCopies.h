@@ -43,7 +43,8 @@ std::size_t RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double to
 // shape, made at other points or the other way round, lie that far apart
 // beside their curves. A point of one outline is measured against the other
 // within the tolerance and the other's stray, and their areas may differ by
-// both strays along their length.
-std::size_t RemoveNearCopiesOfCutOutlines(std::vector<CPolyline>& list, const std::vector<double>& strays,
+// both strays along their length. On return `strays` holds the stray of
+// each kept outline, in the list's new order, for a later check to carry on.
+std::size_t RemoveNearCopiesOfCutOutlines(std::vector<CPolyline>& list, std::vector<double>& strays,
                                           double tolerance, const std::shared_ptr<bv::progress>& progress = nullptr,
                                           NearCopyWork* work = nullptr);

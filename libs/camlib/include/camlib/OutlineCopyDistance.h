@@ -11,9 +11,9 @@
 // the same numbers, or numbers a rounding apart (nanometres, at a few
 // kilometres out in double precision). Half a micrometre lies between the
 // two: no stroke, slot or neighbour is taken for a copy, and a copy written
-// in the same numbers, or a rounding apart, is. (One curve flattened in two
-// ways is no copy at this distance: the odd rule leaves the sliver between
-// the two.)
+// in the same numbers, or a rounding apart, is. One curve cut into chords in
+// two ways (a circle and its arcs from another angle) lies as far from
+// itself as its chords stray: that much is added for it (NearCopies.h).
 //
 // Open lines and curves are not outlines: whether two of them meet is the
 // joining's tolerance, which is the DXF reader's own.
