@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds an earlier commit's benchmarks beside this tree's and runs the main
-# paths' benchmarks on both, alternately in one run (old, new, old, new...),
-# printing each pair's ratio. On a shared machine an absolute time hides a
-# third of itself; builds run side by side under the same load do not.
+# paths' benchmarks on both, alternately in one run (old then new in odd
+# rounds, new then old in even ones: a run right after the other build's
+# pays for what that one left), printing each pair's ratio. On a shared
+# machine an absolute time hides a third of itself; builds run side by side
+# under the same load do not.
 #
 #   bash scripts/bench_compare.sh [OPTIONS] COMMIT
-#     --rounds N        rounds of old-then-new (3)
+#     --rounds N        rounds of both (3)
 #     --model FILE.stl  the drop-cutter's model (binary STL; the wavy surface of
 #                       the job benchmark when not given)
 #     --drop STEP,DIA   the drop-cutter's grid step and ball diameter (0.1,3 with
@@ -40,7 +42,7 @@ commit=""
 build_only=0
 
 die() { echo "bench_compare: $*" >&2; exit 1; }
-usage() { sed -n '7,15p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '9,17p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -204,8 +206,13 @@ for bench in job drop part stl; do wants "$bench" && old_sum[$bench]=0 new_sum[$
 for r in $(seq 1 "$rounds"); do
   for bench in job drop part stl; do
     wants "$bench" && [ -z "${skipped[$bench]:-}" ] || continue
-    a="$(run_one "$bench" "$old" "$old_build")"
-    b="$(run_one "$bench" "$root" "$new_build")"
+    if [ $((r % 2)) = 1 ]; then
+      a="$(run_one "$bench" "$old" "$old_build")"
+      b="$(run_one "$bench" "$root" "$new_build")"
+    else
+      b="$(run_one "$bench" "$root" "$new_build")"
+      a="$(run_one "$bench" "$old" "$old_build")"
+    fi
     if [ -z "$a" ] || [ -z "$b" ]; then
       skipped[$bench]=1
       echo "$bench: $([ -z "$a" ] && echo "$short" || echo "this tree") has no such benchmark: skipped"

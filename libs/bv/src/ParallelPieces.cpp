@@ -12,14 +12,18 @@ void RunPieces(int pieces, const std::function<void(int)>& body)
         body(0);
         return;
     }
+    const auto run = [&body](int begin, int end) {
+        for (int piece = begin; piece < end; ++piece)
+            body(piece);
+    };
+    // The workers this thread shares, when it shares some, spare starting and
+    // joining a pool for every call.
+    if (ThreadPool* shared = ThreadPool::SharedOnThisThread()) {
+        shared->ParallelFor(pieces, run, 1);
+        return;
+    }
     ThreadPool pool;
-    pool.ParallelFor(
-        pieces,
-        [&](int begin, int end) {
-            for (int piece = begin; piece < end; ++piece)
-                body(piece);
-        },
-        1);
+    pool.ParallelFor(pieces, run, 1);
 }
 
 } // namespace bv::detail

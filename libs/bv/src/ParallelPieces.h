@@ -1,5 +1,6 @@
 #pragma once
-// Pieces of one large loop run on a pool made for the call. What a piece
+// Pieces of one large loop run on the pool this thread shares, if any (see
+// ThreadPool::ShareOnThisThread), else on a pool made for the call. What a piece
 // computes must not depend on which thread runs it or when, so the result is
 // the same on one processor as on many.
 #include <cstddef>

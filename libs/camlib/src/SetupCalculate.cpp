@@ -121,6 +121,11 @@ bool cam_setup::Calculate(std::shared_ptr<CAMGeometry> target, std::shared_ptr<b
     const std::shared_ptr<bv::progress> operations = root->GetChild(2);
 
     ProcessPriorityGuard priority;
+    // Every parallel step of the calculation made on this thread runs on one
+    // set of workers. A pool of its own for each would start and join its
+    // workers each time: dozens of times while the geometry is built, and on
+    // a busy machine every start waits for the scheduler to run each worker.
+    SharedParallelPool workers;
 
     const CoordFrame& frame = programZero.GetFrame();
     target->Transform(frame, false);

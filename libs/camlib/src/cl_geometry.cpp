@@ -573,13 +573,20 @@ bool cl_geometry::FileAll(int first, const prim_list<T>& prims, std::vector<int>
     struct Entry {
         int j, i, id;
     };
+    const auto cellBefore = [](const cell_ref& c, const Entry& e) { return c.j < e.j || (c.j == e.j && c.i < e.i); };
     // The bands are filed a group at a time, so that the entries waiting for
-    // their buckets are a share of all of them; each group's entries then go,
-    // in row order, to the buckets of their cells, and cells not yet filled
-    // get buckets of their own.
+    // their buckets are a share of all of them. Each band's entries go to the
+    // buckets of their cells on the band's own worker: a band owns its rows'
+    // cells, so no two workers write one bucket. Cells not yet filled get
+    // buckets of their own, numbered in row order as if made one by one.
     constexpr int kBandsAtOnce = 8;
+    constexpr std::uint32_t kNewCell = std::numeric_limits<std::uint32_t>::max();
     const std::size_t known = cells_.size();
     std::vector<std::vector<Entry>> filed(static_cast<std::size_t>(kBandsAtOnce));
+    // Per band, the bucket of each run of entries in one cell (kNewCell for a
+    // cell not yet filled), and how many cells it fills first.
+    std::vector<std::vector<std::uint32_t>> runBuckets(static_cast<std::size_t>(kBandsAtOnce));
+    std::vector<std::size_t> newCells(static_cast<std::size_t>(kBandsAtOnce));
     for (int group = 0; group < bands; group += kBandsAtOnce) {
         const int inGroup = std::min(kBandsAtOnce, bands - group);
         RunParallelFor(
@@ -605,40 +612,66 @@ bool cl_geometry::FileAll(int first, const prim_list<T>& prims, std::vector<int>
                     std::sort(out.begin(), out.end(), [](const Entry& x, const Entry& y) {
                         return x.j < y.j || (x.j == y.j && (x.i < y.i || (x.i == y.i && x.id < y.id)));
                     });
+                    // The filled cells are in row order, as the entries are:
+                    // each is looked for from where the last was found.
+                    std::vector<std::uint32_t>& runs = runBuckets[static_cast<std::size_t>(b)];
+                    std::size_t& fresh = newCells[static_cast<std::size_t>(b)];
+                    fresh = 0;
+                    auto from = cells_.begin();
+                    const auto to = cells_.begin() + static_cast<std::ptrdiff_t>(known);
+                    for (std::size_t k = 0; k < out.size();) {
+                        from = std::lower_bound(from, to, out[k], cellBefore);
+                        const bool found = from != to && from->j == out[k].j && from->i == out[k].i;
+                        runs.push_back(found ? from->bucket : kNewCell);
+                        fresh += found ? 0 : 1;
+                        const Entry& at = out[k];
+                        while (k < out.size() && out[k].j == at.j && out[k].i == at.i)
+                            ++k;
+                    }
                 }
             },
             1);
         if (prog && prog->IsCancelled())
             return false;
+        // Where each band's new cells and buckets begin.
+        std::vector<std::size_t> firstNew(static_cast<std::size_t>(inGroup));
+        std::size_t added = 0;
         for (int b = 0; b < inGroup; ++b) {
-            std::vector<Entry>& band = filed[static_cast<std::size_t>(b)];
-            for (std::size_t k = 0; k < band.size();) {
-                std::size_t end = k + 1;
-                while (end < band.size() && band[end].j == band[k].j && band[end].i == band[k].i)
-                    ++end;
-                const std::size_t at =
-                    std::lower_bound(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(known),
-                                     std::make_pair(band[k].j, band[k].i),
-                                     [](const cell_ref& c, const std::pair<int, int>& p) {
-                                         return c.j < p.first || (c.j == p.first && c.i < p.second);
-                                     }) -
-                    cells_.begin();
-                std::uint32_t bucket = 0;
-                if (at < known && cells_[at].j == band[k].j && cells_[at].i == band[k].i) {
-                    bucket = cells_[at].bucket;
-                } else {
-                    bucket = static_cast<std::uint32_t>(store_.size());
-                    store_.emplace_back();
-                    cells_.push_back({band[k].j, band[k].i, bucket});
-                }
-                std::vector<int>& list = store_[bucket].*ids;
-                list.reserve(list.size() + (end - k));
-                for (std::size_t m = k; m < end; ++m)
-                    list.push_back(band[m].id);
-                k = end;
-            }
-            band = {};
+            firstNew[static_cast<std::size_t>(b)] = added;
+            added += newCells[static_cast<std::size_t>(b)];
         }
+        const std::size_t cellsBefore = cells_.size(), bucketsBefore = store_.size();
+        cells_.resize(cellsBefore + added);
+        store_.resize(bucketsBefore + added);
+        RunParallelFor(
+            inGroup,
+            [&](int bandBegin, int bandEnd) {
+                for (int b = bandBegin; b < bandEnd; ++b) {
+                    std::vector<Entry>& band = filed[static_cast<std::size_t>(b)];
+                    std::vector<std::uint32_t>& runs = runBuckets[static_cast<std::size_t>(b)];
+                    std::size_t next = firstNew[static_cast<std::size_t>(b)];
+                    std::size_t run = 0;
+                    for (std::size_t k = 0; k < band.size(); ++run) {
+                        std::size_t end = k + 1;
+                        while (end < band.size() && band[end].j == band[k].j && band[end].i == band[k].i)
+                            ++end;
+                        std::uint32_t bucket = runs[run];
+                        if (bucket == kNewCell) {
+                            bucket = static_cast<std::uint32_t>(bucketsBefore + next);
+                            cells_[cellsBefore + next] = {band[k].j, band[k].i, bucket};
+                            ++next;
+                        }
+                        std::vector<int>& list = store_[bucket].*ids;
+                        list.reserve(list.size() + (end - k));
+                        for (std::size_t m = k; m < end; ++m)
+                            list.push_back(band[m].id);
+                        k = end;
+                    }
+                    band = {};
+                    runs = {};
+                }
+            },
+            1);
     }
     std::inplace_merge(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(known), cells_.end(),
                        [](const cell_ref& a, const cell_ref& b) { return a.j < b.j || (a.j == b.j && a.i < b.i); });
