@@ -261,21 +261,26 @@ bool EditToolDialog::CheckRanges()
     else if (!CheckDimensionRange(idCornerRadius, cornerRadius, displayMM, 0, maxCorner, 0, maxCorner / 25.4,
                                   Tr("Corner Radius")))
         return false;
-    // The rates and speed an operation takes from its tool, held to the operations' ranges.
-    // Automatic speeds and feeds leave them unasked, but they are still written
-    // to the tool, so they must be numbers.
-    const auto asked = [this](double value) { return !automaticSpeedsFeeds || !std::isfinite(value); };
-    return (!asked(feedrate) || CheckDimensionRange(idFeedrate, feedrate, displayMM, kMinRateMM, kMaxRateMM,
-                                                    kMinRateInch, kMaxRateInch, Tr("Feedrate"))) &&
-           (!asked(plungerate) ||
-            CheckDimensionRange(idPlungerate, plungerate, displayMM, 0, kMaxRateMM, 0, kMaxRateInch,
-                                Tr("Plunge Rate"))) &&
-           ((automaticSpeedsFeeds && rpm != kNoTypedInteger) ||
-            CheckIntegerRange(idRPM, rpm, kMinRPM, MostToolRPM(), Tr("RPM"))) &&
-           (!asked(stepover) ||
-            CheckNumberRange(idStepover, stepover, 1, kMinStepoverPercent, kMaxStepoverPercent, Tr("Stepover"))) &&
-           (!asked(stepdown) || CheckDimensionRange(idStepdown, stepdown, displayMM, 0, kMaxStepdownMM, 0,
-                                                    kMaxStepdownInch, Tr("Step down")));
+    // The cutting data an operation takes from the tool while its automatic
+    // flag is off, held to the operations' ranges. While it is on they are
+    // unasked, but still written to the tool: held only to what any tool can
+    // have, so that the tool file keeps what this editor stores.
+    const bool automatic = automaticSpeedsFeeds;
+    const ToolLengthLimits& feed = automatic ? kAutomaticToolRateLimits : kToolFeedLimits;
+    const ToolLengthLimits& plunge = automatic ? kAutomaticToolRateLimits : kToolPlungeLimits;
+    const ToolLengthLimits& depth = automatic ? kAutomaticToolStepLimits : kToolDepthPerPassLimits;
+    const int leastRpm = automatic ? static_cast<int>(kAutomaticToolRpmRange.min) : kMinRPM;
+    const int mostRpm = automatic ? static_cast<int>(kAutomaticToolRpmRange.max) : MostToolRPM();
+    return CheckDimensionRange(idFeedrate, feedrate, displayMM, feed.minMM, feed.maxMM, feed.minInch, feed.maxInch,
+                               Tr("Feedrate")) &&
+           CheckDimensionRange(idPlungerate, plungerate, displayMM, plunge.minMM, plunge.maxMM, plunge.minInch,
+                               plunge.maxInch, Tr("Plunge Rate")) &&
+           CheckIntegerRange(idRPM, rpm, leastRpm, mostRpm, Tr("RPM")) &&
+           ((automatic && std::isfinite(stepover)) ||
+            CheckNumberRange(idStepover, stepover, 1, kToolStepoverPercentRange.min, kToolStepoverPercentRange.max,
+                             Tr("Stepover"))) &&
+           CheckDimensionRange(idStepdown, stepdown, displayMM, depth.minMM, depth.maxMM, depth.minInch,
+                               depth.maxInch, Tr("Step down"));
 }
 
 void EditToolDialog::SetToolImage(int type)

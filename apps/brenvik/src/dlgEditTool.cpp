@@ -182,7 +182,7 @@ void CdlgEditTool::CreateControls()
                                CTypedNumberValidator(&taperAngle, 3, kToolTaperRange.min, kToolTaperRange.max, _("Taper Angle")));
     addField(dims, dimsGrid, "Tool Number", wxID_ANY,
              CTypedNumberValidator(&toolNumber, kMinToolNumber, kMaxToolNumber, _("Tool Number")));
-    // The speeds an operation takes; OK then holds it to the machine's.
+    // The speed an operation takes; OK then holds it to the machine's.
     spindleSpeedField = addField(dims, dimsGrid, "Spindle Speed (RPM)", wxID_ANY,
                                  CTypedNumberValidator(&spindleSpeed, kMinRPM, kMaxRPM, _("Spindle Speed (RPM)")));
     right->Add(dims, 0, wxALL | wxEXPAND, 3);
@@ -190,15 +190,20 @@ void CdlgEditTool::CreateControls()
     auto* feeds = new wxStaticBoxSizer(wxVERTICAL, this, _("Default Toolpath Settings"));
     auto* feedsGrid = new wxFlexGridSizer(2);
     feeds->Add(feedsGrid, 0, wxALL, 3);
-    // The rates and the depth an operation takes from the tool, held to the
-    // operations' own ranges.
-    addField(feeds, feedsGrid, "Feedrate", wxID_ANY,
-             ToolLengthHeldTo(MakePositiveDimValidator(&feedrate, _("Feedrate")), kToolFeedLimits));
-    addField(feeds, feedsGrid, "Plunge Rate", wxID_ANY,
-             ToolLengthHeldTo(MakePositiveDimValidator(&plungerate, _("Plunge Rate")), kToolPlungeLimits));
-    addField(feeds, feedsGrid, "Stepover", wxID_ANY, length(MakePositiveDimValidator(&stepover, _("Stepover"))));
-    addField(feeds, feedsGrid, "Depth per Pass", wxID_ANY,
-             ToolLengthHeldTo(MakePositiveDimValidator(&depthPerPass, _("Depth per Pass")), kToolDepthPerPassLimits));
+    // The rates and the depth an operation takes from the tool: the fields
+    // hold them to what any tool can have, OK to the range the tool's
+    // automatic flag gives them (HeldProblemField). A plunge of 0 is fed at
+    // the feed rate.
+    feedrateField = addField(feeds, feedsGrid, "Feedrate", wxID_ANY,
+                             ToolLengthHeldTo(MakePositiveDimValidator(&feedrate, _("Feedrate")), kToolFeedLimits));
+    plungerateField = addField(
+        feeds, feedsGrid, "Plunge Rate", wxID_ANY,
+        ToolLengthHeldTo(MakePositiveOrZeroDimValidator(&plungerate, _("Plunge Rate")), kToolPlungeLimits));
+    addField(feeds, feedsGrid, "Stepover", wxID_ANY,
+             ToolLengthHeldTo(MakePositiveDimValidator(&stepover, _("Stepover")), kAutomaticToolStepLimits));
+    depthPerPassField = addField(
+        feeds, feedsGrid, "Depth per Pass", wxID_ANY,
+        ToolLengthHeldTo(MakePositiveDimValidator(&depthPerPass, _("Depth per Pass")), kToolDepthPerPassLimits));
     right->Add(feeds, 0, wxALL | wxEXPAND, 3);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -240,6 +245,8 @@ void CdlgEditTool::LoadTool(const CTool& tool, bool clearValues)
     plungerate = tool.GetPlungerate();
     stepover = tool.GetStepover();
     depthPerPass = tool.GetDepthPerPass();
+    automatic = tool.GetAutomaticParameters();
+    HoldCuttingFields();
     if (tool.IsBall())
         SelectBallMill();
     else if (tool.IsBull())
@@ -520,20 +527,25 @@ void CdlgEditTool::OnOK(wxCommandEvent&)
 }
 
 // The cutting data in the unit of the tool as it is stored: what an operation
-// takes from the tool, and a stepover the tool library keeps. The field's
-// label, once its range has been shown.
+// takes from the tool while its automatic flag is off (the stepover a share
+// of its diameter, as the library's editor takes it), only what any tool can
+// have while it is on. The field's label, once its range has been shown.
 const char* CdlgEditTool::HeldProblemField() const
 {
     const bool mm = fluteDiameter.GetUnit() == Dimension::kMM;
-    constexpr ToolLengthLimits kStepoverLimits{0.0, kMaxToolLengthMM, 0.0, kMaxToolLengthMM / 25.4};
+    const double diameterMM = fluteDiameter.GetMM();
+    const ToolLengthLimits stepoverLimits{diameterMM * kToolStepoverPercentRange.min / 100.0,
+                                          diameterMM * kToolStepoverPercentRange.max / 100.0,
+                                          diameterMM * kToolStepoverPercentRange.min / 100.0 / 25.4,
+                                          diameterMM * kToolStepoverPercentRange.max / 100.0 / 25.4};
     const struct {
         const Dimension& value;
         const char* label;
         const ToolLengthLimits& limits;
-    } held[] = {{feedrate, "Feedrate", kToolFeedLimits},
-                {plungerate, "Plunge Rate", kToolPlungeLimits},
-                {stepover, "Stepover", kStepoverLimits},
-                {depthPerPass, "Depth per Pass", kToolDepthPerPassLimits}};
+    } held[] = {{feedrate, "Feedrate", automatic ? kAutomaticToolRateLimits : kToolFeedLimits},
+                {plungerate, "Plunge Rate", automatic ? kAutomaticToolRateLimits : kToolPlungeLimits},
+                {stepover, "Stepover", automatic ? kAutomaticToolStepLimits : stepoverLimits},
+                {depthPerPass, "Depth per Pass", automatic ? kAutomaticToolStepLimits : kToolDepthPerPassLimits}};
     for (const auto& h : held)
         if (const auto problem = DimensionRangeMessage(h.value.GetMM(), mm, h.limits.minMM, h.limits.maxMM,
                                                        h.limits.minInch, h.limits.maxInch, Tr(h.label))) {
@@ -541,6 +553,19 @@ const char* CdlgEditTool::HeldProblemField() const
             return h.label;
         }
     return nullptr;
+}
+
+void CdlgEditTool::HoldCuttingFields()
+{
+    const struct {
+        wxTextCtrl* field;
+        const ToolLengthLimits& limits;
+    } held[] = {{feedrateField, automatic ? kAutomaticToolRateLimits : kToolFeedLimits},
+                {plungerateField, automatic ? kAutomaticToolRateLimits : kToolPlungeLimits},
+                {depthPerPassField, automatic ? kAutomaticToolStepLimits : kToolDepthPerPassLimits}};
+    for (const auto& h : held)
+        if (auto* validator = dynamic_cast<CDimensionValidator*>(h.field->GetValidator()))
+            validator->SetRange(h.limits.minMM, h.limits.maxMM, h.limits.minInch, h.limits.maxInch);
 }
 
 wxTextCtrl* CdlgEditTool::ShapeProblemField() const

@@ -84,7 +84,10 @@ private:
     // Runs the rule when the field has just lost the focus.
     template <class Rule>
     void FollowFocus(wxTextCtrl* field, bool& hadFocus, Rule rule);
-    // Shows the first length or rate beyond what the tool library keeps.
+    // The rates' and depth's fields held to the range the tool's automatic
+    // flag gives them, as their refusal of text that is no number names it.
+    void HoldCuttingFields();
+    // Shows the first cutting value beyond what the tool library keeps.
     const char* HeldProblemField() const;
     // Shows why the shape is none a job keeps (a corner past the cutter's
     // radius, flutes longer than the tool) and answers its field.
@@ -98,6 +101,9 @@ private:
     double taperAngle = 0;
     int spindleSpeed = 0;
     Dimension feedrate, plungerate, stepover, depthPerPass;
+    // The tool's own flag, which this editor neither shows nor changes: it
+    // says which range the cutting data are held to.
+    bool automatic = true;
 
     int toolNumber = 0;
     int toolType = kEndMill;
@@ -117,6 +123,9 @@ private:
     wxTextCtrl* fluteLengthField = nullptr;
     wxTextCtrl* taperAngleField = nullptr;
     wxTextCtrl* spindleSpeedField = nullptr;
+    wxTextCtrl* feedrateField = nullptr;
+    wxTextCtrl* plungerateField = nullptr;
+    wxTextCtrl* depthPerPassField = nullptr;
     wxTimer clipboardTimer;
     std::vector<wxTextCtrl*> fields;      // every text field, in the dialog's order
     std::set<const wxTextCtrl*> unread;  // those whose text did not read at the last transfer

@@ -269,15 +269,16 @@ TEST_F(CodeToolEditorGui, HostileLengthsAndRatesAreRefusedOrKeptByTheLibrary)
                               toMM(tool->GetShaftDiameter()), toMM(tool->GetCornerRadius()),
                               tool->GetStepover().GetMM()})
                 EXPECT_TRUE(std::isfinite(mm) && mm <= kMaxToolLengthMM) << mm;
-            // What an operation takes from the tool, within the operations' ranges.
-            EXPECT_LE(tool->GetDepthPerPass().GetMM(), 2 * 25.4);
+            // What an operation would take from the tool, were its automatic
+            // flag off; with it on (this tool's), what any tool can have.
+            EXPECT_LE(tool->GetDepthPerPass().GetMM(), kMaxToolLengthMM);
             for (double rate : {tool->GetFeedrate().GetMM(), tool->GetPlungerate().GetMM()})
-                EXPECT_TRUE(std::isfinite(rate) && rate <= 1000 * 25.4) << rate;
+                EXPECT_TRUE(std::isfinite(rate) && rate <= 100000) << rate;
         }
     const std::pair<const char*, const char*> named[] = {
-        {"Feedrate", "Feedrate must be between '0.1000' and '1000.0000'"},
+        {"Feedrate", "Feedrate must be between '0.0000' and '3937.0079'"},
         {"Corner Radius", "Corner Radius must be between '0.0000' and '39.3701'"},
-        {"Depth per Pass", "Depth per Pass must be between '0.0000' and '2.0000'"}};
+        {"Depth per Pass", "Depth per Pass must be between '0.0000' and '39.3701'"}};
     for (const auto& [name, message] : named) {
         // Copied: clang 14 lets no lambda capture a structured binding.
         const char* const field = name;

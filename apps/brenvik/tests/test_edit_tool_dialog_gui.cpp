@@ -117,7 +117,9 @@ TEST_F(EditToolDialogGui, RangeChecksRefuseInOrderAndKeepTheDialogOpen)
         // No faster than the machine turns (the current machine's 24000).
         {EditToolDialog::kFlat, "idRPM", "24001", "RPM must be between '100' and '24000'"},
         {EditToolDialog::kFlat, "idRPM", "24000", ""},
-        {EditToolDialog::kFlat, "idStepdown", "51", "Step down must be between '0.000' and '50.000'"},
+        {EditToolDialog::kFlat, "idStepdown", "51", "Step down must be between '0.001' and '50.000'"},
+        // A depth per pass of 0 would never descend.
+        {EditToolDialog::kFlat, "idStepdown", "0", "Step down must be between '0.001' and '50.000'"},
     };
     for (const Case& c : cases) {
         platform().shown.clear();
@@ -225,17 +227,20 @@ TEST_F(EditToolDialogGui, AutomaticSpeedsAndFeedsSkipTheFeedChecks)
 }
 
 // Unasked under automatic speeds and feeds, the rates are still written to the
-// tool: each hostile text is stored as a finite value, or refused naming the
-// field and its range with the tool as it was.
+// tool: each hostile text is stored as a finite value within what any tool can
+// have (a tool file keeps it), or refused naming the field and that range with
+// the tool as it was. The stepover's share is any number (the tool holds it
+// to 0.1..100 %).
 TEST_F(EditToolDialogGui, AutomaticSpeedsAndFeedsStillRefuseRatesThatAreNoNumber)
 {
     const struct {
         const char* field;
         const char* message;
-    } fields[] = {{"idFeedrate", "Feedrate must be between '1.000' and '10000.000'"},
-                  {"idPlungerate", "Plunge Rate must be between '0.000' and '10000.000'"},
-                  {"idStepover", "Stepover must be between '1.0' and '100.0'"},
-                  {"idStepdown", "Step down must be between '0.000' and '50.000'"}};
+        double most;  // millimetres (per minute); 0: any number
+    } fields[] = {{"idFeedrate", "Feedrate must be between '0.000' and '100000.000'", 100000},
+                  {"idPlungerate", "Plunge Rate must be between '0.000' and '100000.000'", 100000},
+                  {"idStepover", "Stepover must be between '1.0' and '100.0'", 0},
+                  {"idStepdown", "Step down must be between '0.000' and '1000.000'", 1000}};
     for (const auto& f : fields)
         for (const HostileNumber& h : HostileNumbers()) {
             SCOPED_TRACE(std::string(f.field) + " " + h.label);
@@ -248,7 +253,8 @@ TEST_F(EditToolDialogGui, AutomaticSpeedsAndFeedsStillRefuseRatesThatAreNoNumber
                 if (dialog->IsModal())
                     PressButton(dialog, wxID_CANCEL);
             });
-            EXPECT_EQ(ok, !NoTypedNumber(h.text));
+            const std::optional<double> typed = OracleNumber(h.text);
+            EXPECT_EQ(ok, typed && (f.most == 0 || (*typed >= 0 && *typed <= f.most)));
             if (!ok) {
                 ASSERT_EQ(platform().shown.size(), 1u);
                 // A number closer to zero than a double holds is told so after the range.

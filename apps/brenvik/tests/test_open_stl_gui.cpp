@@ -563,7 +563,8 @@ TEST_F(OpenFileGui, JobValuesRefusedOnOpeningAreShownOnceOpen)
     ASSERT_EQ(platform().shown.size(), 1u);
     const std::wstring& notice = platform().shown[0].message;
     EXPECT_EQ(platform().shown[0].title, L"Warning");
-    EXPECT_NE(notice.find(L"Operation 1 (Finish): Stepover 1e+308 mm is not within 0.03175 to 3.175 mm"),
+    // In the unit the user reads: inches, the program's own default.
+    EXPECT_NE(notice.find(L"Operation 1 (Finish): Stepover 3.93701e+306 in is not within 0.00125 to 0.125 in"),
               std::wstring::npos)
         << ToUtf8(notice);
     const auto ops = doc().GetJob()->GetSetup(0)->GetOps();

@@ -219,12 +219,13 @@ TEST_F(StockPassDialogsGui, TheToolButtonTakesTheProposalAndKeepsDistanceAndDept
         std::string shown;
         double storedMM;
     };
-    const Case cases[] = {{3.0, "50.0", 3.0}, {9.0, "100.0", 6.0}, {0.03, "1.0", 0.06}};
+    // A library keeps no tool whose stepover lies beyond 1 to 100 % of it.
+    const Case cases[] = {{3.0, "50.0", 3.0}, {6.0, "100.0", 6.0}, {0.06, "1.0", 0.06}};
     CToolLibrary& library = CBrenvik::GetInstance().GetDoc()->GetToolLibrary();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         const std::shared_ptr<CTool> tool = SixMillimetreTool(c.proposedStepoverMM);
-        library.AddTool(tool);
+        ASSERT_TRUE(library.AddTool(tool));
         SetToolPickerDialog([&](wxWindow*, int) { return library.GetCount() - 1; });
         StockEdgePrepSettings record;
         std::vector<std::string> after;

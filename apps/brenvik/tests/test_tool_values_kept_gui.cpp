@@ -31,16 +31,21 @@
 namespace {
 
 // Each editor's field of a tool value: the library editor's control name and
-// the code-built editor's label.
+// the code-built editor's label, and the name each editor's refusal gives it.
 struct EditorField {
     const char* key;
     const char* control;
     const char* label;
+    const char* libraryName = nullptr;  // when not the rule's
+    const char* codeBuiltName = nullptr;
 };
 const EditorField kEditorFields[] = {
     {"diameter", "idFluteDiameter", "Flute Diameter"},   {"fluteLength", "idFluteLength", "Flute Length"},
     {"overallLength", "idOverallLength", "Overall Length"}, {"shaftDiameter", "idShaftDiameter", "Shaft Diameter"},
     {"taperAngle", "idTaperAngle", "Taper Angle"},        {"toolNumber", "idToolNumber", "Tool Number"},
+    {"feedrate", "idFeedrate", "Feedrate"},               {"plungerate", "idPlungerate", "Plunge Rate"},
+    {"rpm", "idRPM", "Spindle Speed (RPM)"},              {"stepover", "idStepover", "Stepover"},
+    {"depthPerPass", "idStepdown", "Depth per Pass", "Step down"},
 };
 
 const EditorField& EditorFieldOf(const ToolEditorRule& rule)
@@ -51,14 +56,26 @@ const EditorField& EditorFieldOf(const ToolEditorRule& rule)
     return kEditorFields[0];
 }
 
-// The smallest change a field shows: its last decimal in the unit shown.
+// The smallest change a field shows: its last decimal in the unit shown (the
+// library editor shows the stepover's share with one).
 double ShownStepOf(const ToolEditorRule& rule, bool inch)
 {
     if (rule.whole)
         return 1;
+    if (rule.share)
+        return 0.1;
     if (!rule.length)
         return 0.001;
     return inch ? 0.0001 : 0.001;
+}
+
+// The tool value as the tool's saved form keeps it, typed as `typed` into an
+// editor whose stepover is `share`d or a length of that tool's diameter.
+double StoredOf(const ToolEditorRule& rule, double typed, bool inch, double diameterMM)
+{
+    if (rule.share)
+        return diameterMM * typed / 100;
+    return rule.length && inch ? typed * 25.4 : typed;
 }
 
 class ToolValuesKeptGui : public ToolEditorTest {
@@ -69,7 +86,7 @@ protected:
         ToolEditorTest::SetUp();
         // Room for the largest tool the editors make (4 in): the machine's own
         // limit is a check of its own.
-        UseMachine("Roomy", 120, 24000);
+        UseMachine("Roomy", 120, 100000);
     }
 
     // Types `text` into the tool value's field of the editor `library` names,
@@ -110,13 +127,18 @@ TEST_F(ToolValuesKeptGui, WhatEitherEditorMakesAJobAndTheLibraryKeep)
                 const double least = inch ? rule.leastInch : rule.leastMM;
                 const double most = inch ? rule.mostInch : rule.mostMM;
                 const double step = ShownStepOf(rule, inch);
-                const double scale = rule.length && inch ? 25.4 : 1.0;
                 for (const double typed : {least, most, least + step, most - step, least - step, most + step}) {
                     const bool inside = typed >= least && typed <= most;
                     // Below a least of 0 the field's own sign rule speaks.
                     if (!inside && typed < 0 && least == 0)
                         continue;
-                    const std::string text = rule.whole ? fmt::format("{}", typed) : fmt::format("{:.4f}", typed);
+                    // The code-built editor takes the stepover as a length of the diameter.
+                    const double diameter = inch ? 0.25 : 6.35;
+                    const bool asLength = rule.share && !library;
+                    const double entered = asLength ? diameter * typed / 100 : typed;
+                    const std::string text = rule.whole ? fmt::format("{}", entered)
+                                             : asLength   ? fmt::format("{:.6f}", entered)
+                                                          : fmt::format("{:.4f}", entered);
                     SCOPED_TRACE(fmt::format("{} {} {} in the {} editor", rule.name, text, inch ? "in" : "mm",
                                              library ? "library's" : "code-built"));
                     // Opened on a tool holding the nearer end, so that a
@@ -136,14 +158,18 @@ TEST_F(ToolValuesKeptGui, WhatEitherEditorMakesAJobAndTheLibraryKeep)
                         tool->ToJSON().Write(after);
                         EXPECT_EQ(after, before);
                         ASSERT_FALSE(said.empty());
-                        EXPECT_NE(said[0].find(ToWide(rule.name)), std::wstring::npos) << ToUtf8(said[0]);
+                        const EditorField& field = EditorFieldOf(rule);
+                        const char* name = library ? field.libraryName : field.codeBuiltName;
+                        EXPECT_NE(said[0].find(ToWide(name ? name : rule.name)), std::wstring::npos)
+                            << ToUtf8(said[0]);
                         continue;
                     }
                     ASSERT_TRUE(confirmed) << (said.empty() ? std::string() : ToUtf8(said[0]));
                     EXPECT_TRUE(said.empty()) << ToUtf8(said[0]);
                     double stored = 0;
                     ASSERT_TRUE(tool->ToJSON().Get(rule.key).GetDouble(stored, true));
-                    EXPECT_NEAR(stored, typed * scale, 1e-9 * std::max(1.0, typed * scale));
+                    const double expected = StoredOf(rule, typed, inch, diameter * (inch ? 25.4 : 1));
+                    EXPECT_NEAR(stored, expected, 1e-9 * std::max(1.0, expected));
 
                     const ToolReopened run = ReopenWithTool(tool);
                     EXPECT_FALSE(run.checked) << ToUtf8(run.checked.value_or(L""));

@@ -307,6 +307,8 @@ protected:
         tool->SetRPM(12000);
         for (auto setter : {&CTool::SetFeedrate, &CTool::SetPlungerate, &CTool::SetStepover, &CTool::SetDepthPerPass})
             (tool.get()->*setter)(Dimension::FromInch(0.25));
+        // Its cutting data in use: held to the operations' ranges.
+        tool->SetAutomaticParameters(false);
         CdlgEditTool editor(nullptr, 10091, "Edit Tool", wxDefaultPosition, wxSize(400, 300));
         editor.Edit(tool, false);
     }
@@ -516,7 +518,7 @@ protected:
             // A metric tool's lengths and rates, shown and typed in millimetres;
             // a length that shows as zero is none.
             // Its rates and depth as the operations take them.
-            {L"Depth per Pass", 0.0005, kMaxStepdownMM, false, [this] { OpenToolEditor(true); },
+            {L"Depth per Pass", kMinStepdownMM, kMaxStepdownMM, false, [this] { OpenToolEditor(true); },
              byName("Depth per Pass"), [this] { return tool->GetDepthPerPass().GetMM(); }},
             {L"Feedrate", kMinRateMM, kMaxRateMM, false, [this] { OpenToolEditor(true); }, byName("Feedrate"),
              [this] { return tool->GetFeedrate().GetMM(); }},
@@ -648,7 +650,7 @@ protected:
              [this] { return tool->GetRPM(); }},
             {L"Stepover", kMinStepoverPercent, kMaxStepoverPercent, false, [this] { EditLibraryTool(); },
              byXrc("idStepover"), [this] { return tool->GetStepoverPercent(); }, same, 1e-9},
-            {L"Step down", 0, kMaxStepdownMM, false, [this] { EditLibraryTool(); }, byXrc("idStepdown"),
+            {L"Step down", kMinStepdownMM, kMaxStepdownMM, false, [this] { EditLibraryTool(); }, byXrc("idStepdown"),
              [this] { return tool->GetDepthPerPass().GetMM(); }},
             {L"Tool Number", kMinToolNumber, kMaxToolNumber, true, [this] { EditLibraryTool(); },
              byXrc("idToolNumber"), [this] { return tool->GetToolNumber(); }},

@@ -320,12 +320,20 @@ bool ReadFileBytes(const std::wstring& path, std::string& bytes, JobFileReport& 
     return true;
 }
 
+// A report started afresh, keeping the unit its caller asked the notices in.
+void Restart(JobFileReport& report)
+{
+    const bool inch = report.inch;
+    report = JobFileReport();
+    report.inch = inch;
+}
+
 } // namespace
 
 bool ReadJobFromBytes(const CBrenvikDoc& doc, std::string_view bytes, JobFileRead& read, JobFileReport& report,
                       std::size_t maxText, std::size_t keepWhileScanning, const std::shared_ptr<bv::progress>& progress)
 {
-    report = JobFileReport();
+    Restart(report);
     read.contents_.reset();
     // The watch needs a progress to stop the load through, given one or not.
     const std::shared_ptr<bv::progress> watched = progress ? progress : bv::progress::Create();
@@ -344,7 +352,7 @@ bool ReadJobFromBytes(const CBrenvikDoc& doc, std::string_view bytes, JobFileRea
     }
     watch.Finish();
     if (!readAll && watch.Stopped()) {
-        report = JobFileReport();
+        Restart(report);
         return Refuse(report, ToWide(watch.Message("Opening the job")));
     }
     if (!readAll)
@@ -357,7 +365,7 @@ bool ReadJobFromBytes(const CBrenvikDoc& doc, std::string_view bytes, JobFileRea
 bool ReadJobFile(const CBrenvikDoc& doc, const std::wstring& path, JobFileRead& read, JobFileReport& report,
                  const std::shared_ptr<bv::progress>& progress)
 {
-    report = JobFileReport();
+    Restart(report);
     LoadSteps steps(progress);
     std::string bytes;
     try {

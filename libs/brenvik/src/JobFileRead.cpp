@@ -8,6 +8,7 @@
 #include "brenvik/ReliefModel.h"
 #include "bv/JsonArchive.h"
 #include "bv/json.h"
+#include "bv/UserDecimals.h"
 #include "bv/str.h"
 #include "camlib/CamSetup.h"
 #include "camlib/MachineOp.h"
@@ -22,6 +23,7 @@
 #include <fmt/xchar.h>
 #include <spdlog/spdlog.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -84,8 +86,36 @@ bool HoldInfinities(json_value& value)
     }
 }
 
-// A number of a notice: six significant digits, whatever the locale.
-std::wstring NoticeNumber(double v) { return ToWide(fmt::format("{:.6g}", v)); }
+// A number of a notice: six significant digits, whatever the program's C
+// locale, in the user's decimal convention.
+std::wstring NoticeNumber(double v) { return InUserDecimals(ToWide(fmt::format("{:.6g}", v))); }
+
+// A length or rate (millimetres, per minute) in the unit the user reads:
+// inches for an inch user.
+bool InchesOf(std::string_view unit, bool inch) { return inch && (unit == "mm" || unit == "mm/min"); }
+std::wstring NoticeValue(double v, std::string_view unit, bool inch)
+{
+    return NoticeNumber(InchesOf(unit, inch) ? v / 25.4 : v);
+}
+std::wstring NoticeUnit(std::string_view unit, bool inch)
+{
+    if (!InchesOf(unit, inch))
+        return ToWide(std::string(unit));
+    return unit == "mm" ? L"in" : L"in/min";
+}
+std::wstring NoticeLength(double mm, bool inch) { return NoticeValue(mm, "mm", inch); }
+
+// A value as the file gave it: a number of a length or rate in the user's
+// unit, any other text as the file has it.
+std::wstring NoticeGiven(const std::string& given, std::string_view unit, bool inch)
+{
+    double v = 0.0;
+    const char* end = given.data() + given.size();
+    const auto [at, error] = std::from_chars(given.data(), end, v);
+    if (error != std::errc() || at != end)
+        return ToWide(given);
+    return InchesOf(unit, inch) ? NoticeValue(v, unit, inch) : InUserDecimals(ToWide(given));
+}
 
 // A value of the job as its dialog takes it: the range (millimetres), and a
 // value outside it that still stands for something (0 for the margin of a job
@@ -112,20 +142,24 @@ std::optional<double> Number(const json_value& root, const JobField& field, doub
     const bool number = v.GetDouble(d, true) && !v.IsString() && !v.IsBool();
     if (number && (field.range.HoldsWritten(d) || (field.alsoAccepted && std::isfinite(d) && field.alsoAccepted(d))))
         return d;
-    std::string given;
-    if (number)
-        given = fmt::format("{}", d);
-    else
-        v.Write(given);
+    std::wstring given;
+    if (number) {
+        given = NoticeLength(d, report.inch);
+    } else {
+        std::string text;
+        v.Write(text);
+        given = ToWide(text.substr(0, 40));
+    }
+    const std::wstring unit = NoticeUnit("mm", report.inch);
     if (field.range.aboveMin)
-        Warn(report, Say("The job's {} (\"{}\") {} is not above {} and at most {} mm; the current value, {} mm, is "
+        Warn(report, Say("The job's {} (\"{}\") {} is not above {} and at most {} {}; the current value, {} {}, is "
                          "kept.",
-                         bv::Translate(field.name), ToWide(field.key), ToWide(given.substr(0, 40)),
-                         NoticeNumber(field.range.min), NoticeNumber(field.range.max), NoticeNumber(current)));
+                         bv::Translate(field.name), ToWide(field.key), given, NoticeLength(field.range.min, report.inch),
+                         NoticeLength(field.range.max, report.inch), unit, NoticeLength(current, report.inch), unit));
     else
-        Warn(report, Say("The job's {} (\"{}\") {} is not within {} to {} mm; the current value, {} mm, is kept.",
-                         bv::Translate(field.name), ToWide(field.key), ToWide(given.substr(0, 40)),
-                         NoticeNumber(field.range.min), NoticeNumber(field.range.max), NoticeNumber(current)));
+        Warn(report, Say("The job's {} (\"{}\") {} is not within {} to {} {}; the current value, {} {}, is kept.",
+                         bv::Translate(field.name), ToWide(field.key), given, NoticeLength(field.range.min, report.inch),
+                         NoticeLength(field.range.max, report.inch), unit, NoticeLength(current, report.inch), unit));
     return std::nullopt;
 }
 
@@ -213,16 +247,18 @@ bool ReadModel(json_value& root, Contents& c, JobFileReport& report, json_face_l
 // Why a stock box read is one its dialog would refuse, in the user's words: a
 // corner beyond the positions a setup accepts, or a side longer than a stock
 // can be. Empty when it is not.
-std::wstring StockBoxProblem(const Point& lo, const Point& hi)
+std::wstring StockBoxProblem(const Point& lo, const Point& hi, bool inch)
 {
+    const std::wstring unit = NoticeUnit("mm", inch);
     for (const Point& p : {lo, hi})
         for (const double v : {p.x, p.y, p.z})
             if (!kSetupPosition.HoldsWritten(v))
-                return Say("a corner at {} mm lies beyond {} mm of the origin", NoticeNumber(v),
-                           NoticeNumber(kMaxSetupPositionMM));
+                return Say("a corner at {} {} lies beyond {} {} of the origin", NoticeLength(v, inch), unit,
+                           NoticeLength(kMaxSetupPositionMM, inch), unit);
     for (const double side : {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z})
         if (!ValueRange{0.0, kMaxSetupLengthMM}.HoldsWritten(side))
-            return Say("a side of {} mm is not within 0 to {} mm", NoticeNumber(side), NoticeNumber(kMaxSetupLengthMM));
+            return Say("a side of {} {} is not within 0 to {} {}", NoticeLength(side, inch), unit,
+                       NoticeLength(kMaxSetupLengthMM, inch), unit);
     return {};
 }
 
@@ -235,7 +271,7 @@ std::shared_ptr<CStock> ReadStock(const json_value& v, const std::shared_ptr<CSt
     if (v.IsDefined()) {
         if (!ReadPoint(v.Get("min"), lo) || !ReadPoint(v.Get("max"), hi))
             Warn(report, Say("The stock cannot be read; the current stock is kept."));
-        else if (const std::wstring why = StockBoxProblem(lo, hi); !why.empty())
+        else if (const std::wstring why = StockBoxProblem(lo, hi, report.inch); !why.empty())
             Warn(report, Say("The stock was refused: {}; the current stock is kept.", why));
         else
             box = BoundingBox(lo, hi);
@@ -245,9 +281,15 @@ std::shared_ptr<CStock> ReadStock(const json_value& v, const std::shared_ptr<CSt
 
 // What a value refused in an operation became, naming the operation, the
 // value the file gave and what is kept in its place.
-std::wstring OpValueNotice(int number, const CMachineOp& op, const OpValueRefusal& r)
+std::wstring OpValueNotice(int number, const CMachineOp& op, const OpValueRefusal& r, bool inch)
 {
-    const std::wstring unit = ToWide(r.field.unit);
+    // A tool's value is told in the tool's own unit, as its editor shows it.
+    const bool userInch = inch && !r.ofTool;
+    const std::string_view kept = r.field.unit;
+    const std::wstring unit = NoticeUnit(kept, userInch);
+    const std::wstring given = NoticeGiven(r.given, kept, userInch);
+    const std::wstring least = NoticeValue(r.field.range.min, kept, userInch);
+    const std::wstring most = NoticeValue(r.field.range.max, kept, userInch);
     const std::shared_ptr<CTool> tool = op.GetTool();
     const std::wstring toolName = tool ? tool->GetLabel() : std::wstring();
     // A kind without a default tool (drilling) is left without one.
@@ -263,22 +305,20 @@ std::wstring OpValueNotice(int number, const CMachineOp& op, const OpValueRefusa
     if (r.ofTool)
         return Say("Operation {} ({}): its tool's {} {} {} is not within {} to {} {}; the default tool, {}, is used in "
                    "its place.",
-                   number, op.GetDescription(), bv::Translate(r.field.name), ToWide(r.given), unit,
-                   NoticeNumber(r.field.range.min), NoticeNumber(r.field.range.max), unit, toolName);
+                   number, op.GetDescription(), bv::Translate(r.field.name), given, unit, least, most, unit, toolName);
     if (r.leftUnset)
         return Say("Operation {} ({}): {} {} {} is not within {} to {} {}; it is left to the tool's proposal.", number,
-                   op.GetDescription(), bv::Translate(r.field.name), ToWide(r.given), unit,
-                   NoticeNumber(r.field.range.min), NoticeNumber(r.field.range.max), unit);
+                   op.GetDescription(), bv::Translate(r.field.name), given, unit, least, most, unit);
     if (r.leftOut && r.unreadable)
         return Say("Operation {} ({}): {} drilling locations that are not numbers were left out.", number,
                    op.GetDescription(), r.count);
     if (r.leftOut)
         return Say("Operation {} ({}): {} drilling locations beyond {} {} of the origin were left out (the first at {} "
                    "{}).",
-                   number, op.GetDescription(), r.count, NoticeNumber(r.field.range.max), unit, ToWide(r.given), unit);
+                   number, op.GetDescription(), r.count, most, unit, given, unit);
     return Say("Operation {} ({}): {} {} {} is not within {} to {} {}; {} {} is used in its place.", number,
-               op.GetDescription(), bv::Translate(r.field.name), ToWide(r.given), unit, NoticeNumber(r.field.range.min),
-               NoticeNumber(r.field.range.max), unit, NoticeNumber(r.put), unit);
+               op.GetDescription(), bv::Translate(r.field.name), given, unit, least, most, unit,
+               NoticeValue(r.put, kept, userInch), unit);
 }
 
 // Each operation on its own: one that cannot be made or read is left out, and
@@ -326,7 +366,7 @@ std::vector<std::shared_ptr<CMachineOp>> ReadOps(const json_value& list, JobFile
         std::vector<OpValueRefusal> refusals;
         op = BoundOperationValues(op, given, refusals);
         for (const OpValueRefusal& refusal : refusals)
-            Warn(report, OpValueNotice(i + 1, *op, refusal));
+            Warn(report, OpValueNotice(i + 1, *op, refusal, report.inch));
         ops.push_back(op);
     }
     return ops;

@@ -33,6 +33,18 @@ inline std::string SavedJobText(CBrenvikDoc& doc, const std::wstring& path)
     return text;
 }
 
+// The document saved as a job file and opened again into `opened`: what the
+// load said.
+inline JobFileReport SavedAndReopened(CBrenvikDoc& doc, CBrenvikDoc& opened)
+{
+    TempDir dir;
+    const std::wstring path = ToWide(dir / "job.bvf");
+    EXPECT_TRUE(SaveJobFile(doc, path));
+    JobFileReport report;
+    EXPECT_TRUE(LoadJobFile(opened, path, report)) << ToUtf8(report.error);
+    return report;
+}
+
 // The document's model made a 20 by 16 by 6 mm box, in a stock 2 mm wider
 // each side and 1 mm above it, with program zero at the stock's top corner.
 inline std::shared_ptr<CJob> SmallBoxJob(CBrenvikDoc& doc)

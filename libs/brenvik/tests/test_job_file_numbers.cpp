@@ -271,12 +271,8 @@ static void CheckDialogEndsReopen()
             ASSERT_TRUE(op);
             job->AddMachineOp(op);
         }
-        TempDir dir;
-        const std::wstring path = ToWide(dir / "drills.bvf");
-        ASSERT_TRUE(SaveJobFile(doc, path));
         CBrenvikDoc reopened;
-        JobFileReport report;
-        ASSERT_TRUE(LoadJobFile(reopened, path, report)) << ToUtf8(report.error);
+        const JobFileReport report = SavedAndReopened(doc, reopened);
         EXPECT_TRUE(report.warnings.empty()) << ToUtf8(report.warnings.empty() ? L"" : report.warnings[0]);
         EXPECT_NEAR(reopened.GetJob()->GetMaxDepth(), maxDepth, 1e-6);
         const auto& before = job->GetSetup(0)->GetOps();

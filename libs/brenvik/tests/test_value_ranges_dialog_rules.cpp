@@ -312,11 +312,17 @@ TEST(ValueRangesFromTheDialogs, AToolTheEditorsMakeReopensExactlyAndNoOtherPasse
             const double below = rule.whole ? 1.0 : std::max(fileLeast * 0.1, 1e-3);
             const double above = rule.whole ? 1.0 : fileMost * 1e-3;
             for (const double mm : {fileLeast - below, fileMost + above}) {
+                // A negative rate, or a depth per pass of 0, is no tool's that hands
+                // them to an operation: its reader refuses it before any range.
+                if (rule.cutting && mm <= 0)
+                    continue;
                 SCOPED_TRACE(fmt::format("{} {} mm past its ends ({})", rule.name, mm, inch ? "in" : "mm"));
                 const ToolReopened run = ReopenWithTool(ToolWithValue(rule, inch, mm / scale));
-                // A tool shorter than any flutes may be named by its flutes.
+                // A tool shorter than any flutes may be named by its flutes; a
+                // value no tool can have (a negative rate) by the file's member.
                 const auto names = [&rule](const std::wstring& words) {
                     return words.find(ToWide(rule.name)) != std::wstring::npos ||
+                           words.find(ToWide(std::string("\"") + rule.key + "\"")) != std::wstring::npos ||
                            (std::string(rule.key) == "overallLength" && words.find(L"Flute Length") != std::wstring::npos);
                 };
                 ASSERT_TRUE(run.checked);

@@ -41,6 +41,10 @@ struct ToolEditorRule {
     double leastMM, mostMM, leastInch, mostInch;
     bool length = true;
     bool whole = false;
+    // Cutting data, asked while the tool's automatic flag is off; a share of
+    // the diameter (%) for the stepover.
+    bool cutting = false;
+    bool share = false;
 };
 inline const ToolEditorRule kToolEditorRules[] = {
     {"diameter", "Flute Diameter", 0.01, 100.0, 0.001, 4.0},
@@ -49,6 +53,14 @@ inline const ToolEditorRule kToolEditorRules[] = {
     {"shaftDiameter", "Shaft Diameter", 1.0, 40.0, 0.05, 2.0},
     {"taperAngle", "Taper Angle", 0.0, 80.0, 0.0, 80.0, false},  // no steeper flank than a tool may have
     {"toolNumber", "Tool Number", 1.0, 10000.0, 1.0, 10000.0, false, true},
+    // What an operation takes from the tool: the rates per minute and the
+    // speed, the stepover as a share of the diameter, the depth per pass,
+    // which cannot be 0 (it would never descend; the operations' step-down).
+    {"feedrate", "Feedrate", 1.0, 10000.0, 0.1, 1000.0, true, false, true},
+    {"plungerate", "Plunge Rate", 0.0, 10000.0, 0.0, 1000.0, true, false, true},
+    {"rpm", "RPM", 100.0, 100000.0, 100.0, 100000.0, false, true, true},
+    {"stepover", "Stepover", 1.0, 100.0, 1.0, 100.0, false, false, true, true},
+    {"depthPerPass", "Depth per Pass", 0.001, 50.0, 0.0001, 2.0, true, false, true},
 };
 
 // A 6 mm (or quarter-inch) end mill with one value set as typed in its unit,
@@ -65,6 +77,9 @@ inline std::shared_ptr<CTool> ToolWithValue(const ToolEditorRule& rule, bool inc
     tool->SetFluteLength(0.75 * in);
     tool->SetOverallLength(2.5 * in);
     tool->SetShaftDiameter(0.25 * in);
+    // A stepover of 40 % and a depth per pass an operation takes.
+    tool->SetStepover(Dimension(tool->GetUnits(), 0.1 * in));
+    tool->SetDepthPerPass(Dimension(tool->GetUnits(), 0.04 * in));
     const std::string key = rule.key;
     if (key == "diameter")
         tool->SetDiameter(typed);
@@ -78,8 +93,22 @@ inline std::shared_ptr<CTool> ToolWithValue(const ToolEditorRule& rule, bool inc
         tool->SetShaftDiameter(typed);
     else if (key == "taperAngle")
         tool->SetTaperAngle(typed);
-    else
+    else if (key == "toolNumber")
         tool->SetToolNumber(static_cast<int>(typed));
+    const int unit = tool->GetUnits();
+    // The cutting data in use, as an operation takes them.
+    if (rule.cutting)
+        tool->SetAutomaticParameters(false);
+    if (key == "feedrate")
+        tool->SetFeedrate(Dimension(unit, typed));
+    else if (key == "plungerate")
+        tool->SetPlungerate(Dimension(unit, typed));
+    else if (key == "rpm")
+        tool->SetRPM(static_cast<int>(typed));
+    else if (key == "stepover")
+        tool->SetStepover(Dimension(unit, tool->GetDiameter() * typed / 100));
+    else if (key == "depthPerPass")
+        tool->SetDepthPerPass(Dimension(unit, typed));
     return tool;
 }
 
@@ -127,13 +156,8 @@ inline ToolReopened ReopenWithTool(const std::shared_ptr<CTool>& tool)
     ToolReopened out;
     out.checked = SetupValueProblem(*job->GetSetup(0));
     out.saved = job->GetSetup(0)->GetOps().at(0)->GetTool()->ToJSON();
-    TempDir dir;
-    const std::wstring path = ToWide(dir / "job.bvf");
-    EXPECT_TRUE(SaveJobFile(doc, path));
     CBrenvikDoc opened;
-    JobFileReport report;
-    EXPECT_TRUE(LoadJobFile(opened, path, report)) << ToUtf8(report.error);
-    out.notices = report.warnings;
+    out.notices = SavedAndReopened(doc, opened).warnings;
     if (opened.GetJob()->GetSetupCount() > 0 && !opened.GetJob()->GetSetup(0)->GetOps().empty())
         out.reopened = opened.GetJob()->GetSetup(0)->GetOps().at(0)->GetTool()->ToJSON();
     ThroughLibrary(tool, out);

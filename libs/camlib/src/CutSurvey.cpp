@@ -14,6 +14,7 @@
 #include "camlib/Stock.h"
 #include "camlib/Translate.h"
 #include "camlib/UncutOutlines.h"
+#include "camlib/UserLengths.h"
 #include "camlib/bvOpDrilling.h"
 
 namespace {
@@ -27,14 +28,14 @@ constexpr std::size_t kNamedDrillPointsMost = 6;
 
 // The positions the drilling leaves because the part's material now stands
 // over them, named in model coordinates; empty when there are none.
-std::wstring DrillPointsOffHoles(const bvOpDrilling& drill)
+std::wstring DrillPointsOffHoles(const bvOpDrilling& drill, bool inch)
 {
     const std::vector<Point>& points = drill.GetPointsOffHoles();
     if (points.empty())
         return {};
     std::wstring named;
     for (std::size_t i = 0; i < points.size() && i < kNamedDrillPointsMost; ++i)
-        named += fmt::format(L"{}({:.3f}, {:.3f})", i == 0 ? L"" : L", ", points[i].x, points[i].y);
+        named += (i == 0 ? L"" : L", ") + UserPointText(points[i].x, points[i].y, inch);
     if (points.size() > kNamedDrillPointsMost)
         named += bv::TranslateFormat(" and {} more", points.size() - kNamedDrillPointsMost);
     return bv::TranslateFormat("{} of the points no longer lie on a hole of the part and are not drilled: {}",
@@ -43,21 +44,22 @@ std::wstring DrillPointsOffHoles(const bvOpDrilling& drill)
 
 // What the part in the tool's way does to a flat operation's toolpath; empty
 // when nothing of the part is in its way.
-std::wstring FlatCutsThroughPart(const OpWithContours& flat)
+std::wstring FlatCutsThroughPart(const OpWithContours& flat, bool inch)
 {
     const PartClearance& found = flat.GetPartClearance();
     if (found.outlinesCovered)
         return bv::Translate("the part lies above the picked outlines where the tool would cut them; they are not "
                              "cut");
     if (found.placesInside > 0)
-        return bv::TranslateFormat("the tool passes through the part, up to {:.3f} mm deep", found.deepestMM);
+        return bv::TranslateFormat("the tool passes through the part, up to {} deep",
+                                   UserLengthText(found.deepestMM, inch));
     return {};
 }
 
-std::wstring WhyNoFeed(CMachineOp& op)
+std::wstring WhyNoFeed(CMachineOp& op, bool inch)
 {
     if (auto* flat = dynamic_cast<OpWithContours*>(&op); flat && flat->GetPartClearance().outlinesCovered)
-        return FlatCutsThroughPart(*flat);
+        return FlatCutsThroughPart(*flat, inch);
     if (auto* flat = dynamic_cast<OpWithContours*>(&op))
         return flat->GetContours().empty()
                    ? bv::Translate("no outline is picked")
@@ -67,7 +69,7 @@ std::wstring WhyNoFeed(CMachineOp& op)
             return bv::Translate("no hole is picked");
         if (drill->CountHolesClosedFromAbove() == static_cast<int>(drill->GetLocations().size()))
             return bv::Translate("no picked hole opens to the top of the part");
-        if (const std::wstring off = DrillPointsOffHoles(*drill); !off.empty())
+        if (const std::wstring off = DrillPointsOffHoles(*drill, inch); !off.empty())
             return off;
         return bv::Translate("no picked hole lies inside the machining area");
     }
@@ -94,7 +96,7 @@ double StockTopZ(const cam_setup& setup)
     return stock ? stock->GetBoundingBox(setup.GetProgramZero().GetFrame()).max.z : 0.0;
 }
 
-std::wstring WhyNothingIsCut(CMachineOp& op, double stockTopZ)
+std::wstring WhyNothingIsCut(CMachineOp& op, double stockTopZ, bool inch)
 {
     if (!op.IsEnabled() || !op.IsSelected())
         return {};
@@ -104,16 +106,16 @@ std::wstring WhyNothingIsCut(CMachineOp& op, double stockTopZ)
         return {};
     if (survey.Feeds())
         return bv::Translate("every cut lies at the top of the stock: the depth is zero");
-    return WhyNoFeed(op);
+    return WhyNoFeed(op, inch);
 }
 
-std::wstring WhyCutsMisfit(const CMachineOp& op)
+std::wstring WhyCutsMisfit(const CMachineOp& op, bool inch)
 {
     if (!op.IsEnabled() || !op.IsSelected())
         return {};
     if (const auto* flat = dynamic_cast<const OpWithContours*>(&op)) {
-        std::wstring why = FlatCutsThroughPart(*flat);
-        if (const std::wstring small = NameOutlinesTooSmall(op); !small.empty())
+        std::wstring why = FlatCutsThroughPart(*flat, inch);
+        if (const std::wstring small = NameOutlinesTooSmall(op, inch); !small.empty())
             why += (why.empty() ? L"" : L"; ") + small;
         return why;
     }
@@ -126,7 +128,7 @@ std::wstring WhyCutsMisfit(const CMachineOp& op)
         add(bv::TranslateFormat("{} of the holes no longer open to the top and are not drilled", closed));
     if (const int narrow = drill->CountHolesNarrowerThanTool())
         add(bv::TranslateFormat("the drill is larger than {} of the holes it drills", narrow));
-    if (const std::wstring off = DrillPointsOffHoles(*drill); !off.empty())
+    if (const std::wstring off = DrillPointsOffHoles(*drill, inch); !off.empty())
         add(off);
     return why;
 }

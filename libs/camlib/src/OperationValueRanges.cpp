@@ -319,7 +319,7 @@ bool BoundOwnToolOf(std::string_view kind, json_value& held, const json_value& r
                     std::vector<OpValueRefusal>& refusals)
 {
     bool changed = false;
-    for (const OpValueField& field : ToolValueFieldsOf(kind)) {
+    for (const OpValueField& field : ToolValueFieldsOf(kind, raw)) {
         double v = 0.0;
         if (!NumberInFile(raw.Get(field.key), v) || field.range.HoldsWritten(v))
             continue;
@@ -336,13 +336,14 @@ bool BoundOwnToolOf(std::string_view kind, json_value& held, const json_value& r
     return changed;
 }
 
-// A length of a tool kept in inches is told in inches, as its editor shows it.
+// A length or rate of a tool kept in inches is told in inches, as its editor shows it.
 void SayInToolUnit(const json_value& raw, double v, OpValueRefusal& refusal)
 {
     bool inch = false;
-    if (std::string_view(refusal.field.unit) != "mm" || !raw.Get("displayInch").GetBool(inch, true) || !inch)
+    const std::string_view unit = refusal.field.unit;
+    if ((unit != "mm" && unit != "mm/min") || !raw.Get("displayInch").GetBool(inch, true) || !inch)
         return;
-    refusal.field.unit = "in";
+    refusal.field.unit = unit == "mm" ? "in" : "in/min";
     refusal.field.range = {refusal.field.range.min / 25.4, refusal.field.range.max / 25.4};
     refusal.given = fmt::format("{:.6g}", v / 25.4);
 }
@@ -368,7 +369,7 @@ bool BoundToolOf(std::string_view kind, json_value& held, const json_value& entr
     if (!defaults.Get("tool").IsObject())
         return BoundOwnToolOf(kind, held, raw, refusals);
     bool refused = false;
-    for (const OpValueField& field : ToolValueFieldsOf(kind)) {
+    for (const OpValueField& field : ToolValueFieldsOf(kind, raw)) {
         double v = 0.0;
         if (!refused && NumberInFile(raw.Get(field.key), v) && !field.range.HoldsWritten(v)) {
             refused = true;
@@ -385,6 +386,37 @@ bool BoundToolOf(std::string_view kind, json_value& held, const json_value& entr
 }
 
 }  // namespace
+
+std::vector<OpValueField> ToolCuttingDataFields(const json_value& form)
+{
+    bool inch = false, automatic = false;
+    form.Get("displayInch").GetBool(inch, true);
+    form.Get("automaticParameters").GetBool(automatic, true);
+    const auto rate = [inch](const char* key, const char* name, const ToolLengthLimits& limits) {
+        return OpValueField{key, name, "mm/min", ToolRangeFor(limits, inch)};
+    };
+    const auto length = [inch](const char* key, const char* name, const ToolLengthLimits& limits) {
+        return OpValueField{key, name, "mm", ToolRangeFor(limits, inch)};
+    };
+    if (automatic)
+        return {rate("feedrate", "Feedrate", kAutomaticToolRateLimits),
+                rate("plungerate", "Plunge Rate", kAutomaticToolRateLimits),
+                {"rpm", "RPM", "rpm", kAutomaticToolRpmRange, true},
+                length("stepover", "Stepover", kAutomaticToolStepLimits),
+                length("depthPerPass", "Depth per Pass", kAutomaticToolStepLimits)};
+    double diameter = 0.0;
+    form.Get("diameter").GetDouble(diameter, true);
+    std::vector<OpValueField> fields{rate("feedrate", "Feedrate", kToolFeedLimits),
+                                     rate("plungerate", "Plunge Rate", kToolPlungeLimits),
+                                     {"rpm", "RPM", "rpm", kToolRpmRange, true}};
+    // A share of the diameter; a tool without one is refused for that.
+    if (std::isfinite(diameter) && diameter > 0.0)
+        fields.push_back({"stepover", "Stepover", "mm",
+                          {diameter * kToolStepoverPercentRange.min / 100.0,
+                           diameter * kToolStepoverPercentRange.max / 100.0}});
+    fields.push_back(length("depthPerPass", "Depth per Pass", kToolDepthPerPassLimits));
+    return fields;
+}
 
 std::vector<OpValueField> ToolValueFields()
 {
@@ -403,10 +435,14 @@ std::vector<OpValueField> ToolValueFields()
 
 static_assert(kDrillDiameterRange.max <= kMaxToolLengthMM, "a drill's tool must read as a tool");
 
-std::vector<OpValueField> ToolValueFieldsOf(std::string_view kind)
+std::vector<OpValueField> ToolValueFieldsOf(std::string_view kind, const json_value& form)
 {
-    if (kind != "drilling")
-        return ToolValueFields();
+    if (kind != "drilling") {
+        std::vector<OpValueField> fields = ToolValueFields();
+        for (OpValueField& field : ToolCuttingDataFields(form))
+            fields.push_back(field);
+        return fields;
+    }
     // A drill's tool is made by the drill dialog from its diameter (the tip's
     // flat a fixed sliver of it), its tip angle (the taper is half of it) and
     // its tool number; its flute length follows from those.
@@ -444,7 +480,7 @@ std::optional<OpValueOutside> FirstToolValueOutsideRange(const CMachineOp& op)
 std::optional<OpValueOutside> FirstToolValueOutsideRange(const CTool& tool, std::string_view kind)
 {
     const json_value form = tool.ToJSON();
-    for (const OpValueField& field : ToolValueFieldsOf(kind)) {
+    for (const OpValueField& field : ToolValueFieldsOf(kind, form)) {
         double now = std::numeric_limits<double>::quiet_NaN();
         if (!form.Get(field.key).GetDouble(now, true) || !field.range.HoldsWritten(now))
             return OpValueOutside{field, now};

@@ -8,6 +8,7 @@
 #include "bv/BoundingBox.h"
 #include "bv/dimension.h"
 #include "bv/Polyline.h"
+#include "bv/UserDecimals.h"
 #include "bv/str.h"
 #include "camlib/CamSetup.h"
 #include "camlib/MachineOp.h"
@@ -38,7 +39,7 @@ ShownUnit ShownIn(std::string_view unit, bool inch, bool whole)
     return length && inch ? ShownUnit{25.4, kInchRefusalDecimals} : ShownUnit{};
 }
 
-// The dialogs' message, the range in the unit the user reads. A tool's
+// The dialogs' message, the range in the unit and the decimal convention the user reads. A tool's
 // lengths carry their unit, as the tool may be kept in another than the
 // interface's.
 std::wstring RangeRefusalText(const char* name, const char* unit, ValueRange range, bool inch, bool whole = false,
@@ -48,8 +49,9 @@ std::wstring RangeRefusalText(const char* name, const char* unit, ValueRange ran
     const std::wstring suffix = ofTool && std::string_view(unit) == "mm" ? (inch ? L" in" : L" mm") : L"";
     return bv::TranslateFormat(ofTool ? "Its tool's {} must be between '{}' and '{}'"
                                       : "{} must be between '{}' and '{}'",
-                               bv::Translate(name), DoubleToWString(range.min / shown.scale, shown.decimals) + suffix,
-                               DoubleToWString(range.max / shown.scale, shown.decimals) + suffix);
+                               bv::Translate(name),
+                               InUserDecimals(DoubleToWString(range.min / shown.scale, shown.decimals)) + suffix,
+                               InUserDecimals(DoubleToWString(range.max / shown.scale, shown.decimals)) + suffix);
 }
 
 std::optional<std::wstring> ValueRangeProblem(double value, ValueRange range, const char* name, const char* unit,

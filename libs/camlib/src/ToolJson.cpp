@@ -183,11 +183,15 @@ bool CTool::FromJSON(const json_value& value, std::string* refusal)
             return Refuse(item.key, item.v, "not a finite number");
     if (dia < kMinToolStepMM)
         return Refuse("diameter", dia, "a cutter needs a diameter above 0");
-    if (step < kMinToolStepMM)
+    // A tool whose automatic flag is on hands its stepover and depth to no
+    // operation: they are kept as its editor left them.
+    bool automatic = false;
+    value.Get("automaticParameters").GetBool(automatic, true);
+    if (!automatic && step < kMinToolStepMM)
         return Refuse("stepover", step, "a stepover this small never advances");
-    if (depth < kMinToolStepMM)
+    if (!automatic && depth < kMinToolStepMM)
         return Refuse("depthPerPass", depth, "a depth per pass this small never descends");
-    for (const auto& item : {all[1], all[3], all[4], all[5]})
+    for (const auto& item : {all[1], all[3], all[4], all[5], all[8], all[9]})
         if (item.v < 0.0)
             return Refuse(item.key, item.v, "a length cannot be negative");
     for (const auto& item : {all[0], all[1], all[3], all[4], all[5], all[8], all[9]})
@@ -217,8 +221,7 @@ bool CTool::FromJSON(const json_value& value, std::string* refusal)
     t.stepover = t.FromStoredMM(step);
     t.depthPerPass = t.FromStoredMM(depth);
     t.rpm = static_cast<std::int32_t>(std::ceil(speed));
-    bool automatic = false;
-    t.automaticParameters = value.Get("automaticParameters").GetBool(automatic, true) && automatic;
+    t.automaticParameters = automatic;
     if (id.size() >= kMinUUIDLength)
         t.uuid = id;
     value.Get("description").GetString(t.description, false);

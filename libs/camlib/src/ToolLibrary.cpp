@@ -13,9 +13,20 @@
 
 namespace {
 
-// A length as the file keeps it, in the tool's unit: enough digits to tell
-// it from its range's end.
+// A value in the tool's unit, to six figures.
 std::wstring InToolUnit(double v, double scale) { return fmt::format(L"{:.6g}", v / scale); }
+
+// The refused value with the figures that tell it from the range's ends
+// (10000.01 against 10000), at most those of a double.
+std::wstring RefusedInToolUnit(double v, double scale, double min, double max)
+{
+    for (int figures = 6; figures < 17; ++figures) {
+        const std::wstring text = fmt::format(L"{:.{}g}", v / scale, figures);
+        if (text != InToolUnit(min, scale) && text != InToolUnit(max, scale))
+            return text;
+    }
+    return fmt::format(L"{:.17g}", v / scale);
+}
 
 }  // namespace
 
@@ -28,12 +39,13 @@ std::optional<std::wstring> CToolLibrary::RefusalOf(const CTool& tool)
         return std::nullopt;
     }
     const OpValueField& field = outside->field;
-    const bool length = std::string_view(field.unit) == "mm";
-    const bool inch = length && tool.GetUnits() == Dimension::kInch;
+    const std::string_view named = field.unit;
+    const bool length = named == "mm", rate = named == "mm/min";
+    const bool inch = (length || rate) && tool.GetUnits() == Dimension::kInch;
     const double scale = inch ? 25.4 : 1.0;
-    const std::wstring unit = length ? (inch ? L" in" : L" mm") : std::wstring();
+    const std::wstring unit = length ? (inch ? L" in" : L" mm") : rate ? (inch ? L" in/min" : L" mm/min") : std::wstring();
     return bv::TranslateFormat("its {} {} is not within {} to {}", bv::Translate(field.name),
-                               InToolUnit(outside->value, scale) + unit,
+                               RefusedInToolUnit(outside->value, scale, field.range.min, field.range.max) + unit,
                                InToolUnit(field.range.min, scale) + unit, InToolUnit(field.range.max, scale) + unit);
 }
 

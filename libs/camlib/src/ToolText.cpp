@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "bv/Primitives.h"
+#include "bv/UserDecimals.h"
 #include "bv/str.h"
 #include "camlib/Tool.h"
 #include "camlib/Translate.h"
@@ -31,7 +32,8 @@ std::wstring CTool::GetLabel() const
         label += L", " + Dimension(units, cornerRadius).ToWString(3, true);
     if (toolNumber >= 0)
         label += L", #" + std::to_wstring(toolNumber);
-    return label;
+    // A text the user reads: in the user's decimal convention, as the fields.
+    return InUserDecimals(label);
 }
 
 std::wstring CTool::GetTypeName() const

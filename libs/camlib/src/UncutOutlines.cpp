@@ -7,6 +7,7 @@
 #include "bv/clipper_poly2.h"
 #include "camlib/Tool.h"
 #include "camlib/Translate.h"
+#include "camlib/UserLengths.h"
 #include "camlib/bvOpContour.h"
 #include "camlib/bvOpPocket.h"
 
@@ -55,7 +56,7 @@ std::vector<std::size_t> OutlinesTooSmallForTool(const std::vector<OpContour>& o
     return found;
 }
 
-std::wstring NameOutlinesTooSmall(const CMachineOp& op)
+std::wstring NameOutlinesTooSmall(const CMachineOp& op, bool inch)
 {
     const auto* pocket = dynamic_cast<const bvOpPocket*>(&op);
     const auto* contour = dynamic_cast<const bvOpContour*>(&op);
@@ -73,8 +74,8 @@ std::wstring NameOutlinesTooSmall(const CMachineOp& op)
         const BoundingBox box = outlines[i].path.GetBoundingBox();
         const Point size = box.GetSize(), centre = (box.GetMin() + box.GetMax()) * 0.5;
         names += (names.empty() ? L"" : L"; ") +
-                 bv::TranslateFormat("outline {} ({:.2f} x {:.2f} mm at {:.2f}, {:.2f})", i + 1, size.x, size.y,
-                                     centre.x, centre.y);
+                 bv::TranslateFormat("outline {} ({} x {} at {})", i + 1, UserLengthNumber(size.x, inch, 2),
+                                     UserLengthText(size.y, inch, 2), UserCoordinates(centre.x, centre.y, inch, 2));
     }
     return bv::TranslateFormat("the tool does not fit inside {} of the {} picked outlines, which are not cut: {}",
                                small.size(), outlines.size(), names);

@@ -321,10 +321,22 @@ TEST(Tool, JsonRefusalsLeaveTheToolUnchanged)
     }
     for (const auto& c : unusable) {
         json_value v = ToolJson();
+        // The stepover and depth of a tool that hands them to its operations.
+        v["automaticParameters"].SetBool(false);
         v[c.key].SetDouble(c.value);
         CTool t = reference;
         EXPECT_FALSE(t.FromJSON(v)) << c.key << " " << c.value;
         EXPECT_TRUE(unchanged(t)) << c.key;
+    }
+    // One whose automatic flag is on hands them to none: kept as its editor
+    // left them, though never negative.
+    for (const char* key : {"stepover", "depthPerPass"}) {
+        json_value v = ToolJson();
+        v[key].SetDouble(0);
+        CTool t = reference;
+        EXPECT_TRUE(t.FromJSON(v)) << key;
+        v[key].SetDouble(-0.5);
+        EXPECT_FALSE(t.FromJSON(v)) << key;
     }
 }
 

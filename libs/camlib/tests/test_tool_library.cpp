@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -496,4 +498,94 @@ TEST(ToolLibrary, ToolsAnEarlierBuildKeptAreLeftOutNamedAndTheFileKept)
     const auto why = CToolLibrary::RefusalOf(*wide);
     ASSERT_TRUE(why);
     EXPECT_NE(why->find(L"Flute Diameter 4.01 in is not within"), std::wstring::npos) << ToUtf8(*why);
+}
+
+// The cutting data an operation takes from a tool whose automatic flag is off
+// are held to the tool editors' ranges, each in the tool's own unit (written
+// out here from the editors' description): a file's value past an end is left
+// out with the tool, named in that unit, the rest of the library kept; the
+// ends themselves are kept. With the flag on the values reach no operation and
+// are kept as they stand.
+TEST(ToolLibrary, CuttingDataAreHeldToTheEditorsRangesWhileTheToolTakesThem)
+{
+    const struct {
+        const char* key;
+        bool inch;
+        bool automatic;
+        double stored;  // the file's value: millimetres (per minute), a speed, or for the stepover its share in %
+        const char* said;  // empty: kept
+    } cases[] = {
+        {"feedrate", false, false, 10000, ""},
+        {"feedrate", false, false, 1, ""},
+        {"feedrate", false, false, 10000.01, "Feedrate 10000.01 mm/min is not within 1 mm/min to 10000 mm/min"},
+        {"feedrate", false, false, 0.99, "Feedrate 0.99 mm/min is not within 1 mm/min"},
+        {"feedrate", true, false, 25400, ""},
+        {"feedrate", true, false, 2.54, ""},
+        {"feedrate", true, false, 25401, "Feedrate 1000.04 in/min is not within 0.1 in/min to 1000 in/min"},
+        {"feedrate", false, true, 0, ""},
+        {"feedrate", false, true, 60000, ""},
+        {"plungerate", false, false, 0, ""},
+        {"plungerate", false, false, 10001, "Plunge Rate 10001 mm/min is not within 0 mm/min to 10000 mm/min"},
+        {"plungerate", true, false, 25400.5, "Plunge Rate 1000.02 in/min is not within"},
+        {"rpm", false, false, 100, ""},
+        {"rpm", true, false, 100000, ""},
+        {"rpm", false, false, 99, "RPM 99 is not within 100 to 100000"},
+        {"rpm", false, false, 100001, "RPM 100001 is not within 100 to 100000"},
+        {"rpm", false, true, 120000, ""},
+        {"stepover", false, false, 1, ""},
+        {"stepover", false, false, 100, ""},
+        {"stepover", false, false, 0.9, "Stepover 0.054 mm is not within 0.06 mm to 6 mm"},
+        {"stepover", true, false, 101, "Stepover 0.2525 in is not within 0.0025 in to 0.25 in"},
+        {"stepover", false, true, 0, ""},
+        {"depthPerPass", false, false, 0.001, ""},
+        {"depthPerPass", false, false, 50, ""},
+        {"depthPerPass", false, false, 50.01, "Depth per Pass 50.01 mm is not within 0.001 mm to 50 mm"},
+        {"depthPerPass", true, false, 2.01 * 25.4, "Depth per Pass 2.01 in is not within 0.0001 in to 2 in"},
+        {"depthPerPass", true, true, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{} {} {} automatic {}", c.key, c.stored, c.inch ? "in" : "mm", c.automatic));
+        TempDir dir;
+        const std::string path = dir / "tools.json";
+        json_value items = json_value::Array();
+        items.Append(MakeEndMill(1, 0.25, 0.75, 0.25, 2, 2)->ToJSON());
+        // A 6 mm (or quarter-inch) end mill.
+        auto tool = MakeEndMill(2, 0.25, 0.75, 0.25, 2, 2);
+        if (!c.inch) {
+            tool->SetUnits(Dimension::kMM);
+            for (auto set : {&CTool::SetDiameter, &CTool::SetShaftDiameter})
+                (tool.get()->*set)(6);
+            tool->SetFluteLength(19);
+            tool->SetOverallLength(50);
+            tool->SetStepover(Dimension::FromMM(2.4));
+            tool->SetDepthPerPass(Dimension::FromMM(1));
+        }
+        tool->SetAutomaticParameters(c.automatic);
+        json_value form = tool->ToJSON();
+        const std::string key = c.key;
+        if (key == "rpm")
+            form["rpm"].SetInt(static_cast<int>(c.stored));
+        else if (key == "stepover")
+            form["stepover"].SetDouble(tool->GetDiameterMM() * c.stored / 100);
+        else
+            form[c.key].SetDouble(c.stored);
+        items.Append(form);
+        std::string text;
+        items.Write(text);
+        WriteText(path, text);
+
+        CToolLibrary library;
+        ASSERT_TRUE(library.LoadJSON(ToWide(path)));
+        if (std::string(c.said).empty()) {
+            EXPECT_EQ(library.GetCount(), 2);
+            EXPECT_TRUE(library.GetLoadRefusals().empty()) << ToUtf8(library.GetLoadRefusals().at(0));
+            continue;
+        }
+        ASSERT_EQ(library.GetCount(), 1);
+        ASSERT_EQ(library.GetLoadRefusals().size(), 1u);
+        const std::string said = ToUtf8(library.GetLoadRefusals()[0]);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        ASSERT_TRUE(library.Save());
+        EXPECT_EQ(ReadText(ToUtf8(library.GetRefusedCopy())), text);
+    }
 }

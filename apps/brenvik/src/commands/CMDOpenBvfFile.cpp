@@ -2,6 +2,7 @@
 
 #include <wx/intl.h>
 
+#include "Brenvik.h"
 #include "brenvik/BrenvikDoc.h"
 #include "brenvik/EventWatcher.h"
 #include "brenvik/JobFile.h"
@@ -45,6 +46,7 @@ bool CCMDOpenBvfFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
     // Read and checked behind a progress whose Cancel leaves the document as
     // it was; only what was read whole is applied, here on the GUI thread.
     JobFileReport report;
+    report.inch = !GetController().GetDisplayMM();
     JobFileRead read;
     bool wasRead = false;
     PolledRun run = RunBehindPopupProgress(wxGetTranslation("Opening Job").ToStdWstring(),

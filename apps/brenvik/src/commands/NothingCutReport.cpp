@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "Brenvik.h"
 #include "brenvik/Job.h"
 #include "camlib/CamSetup.h"
 #include "camlib/CutSurvey.h"
@@ -59,7 +60,7 @@ CutFindings SurveyCuts(const CJob& job)
         const double top = StockTopZ(*setup);
         for (const auto& op : setup->GetOps())
             if (op->IsEnabled() && op->IsSelected())
-                findings[op.get()] = WhyNothingIsCut(*op, top);
+                findings[op.get()] = WhyNothingIsCut(*op, top, !GetController().GetDisplayMM());
     }
     return findings;
 }
@@ -79,7 +80,7 @@ void ReportOperationsMisfitting(const CJob& job, const CutFindings& findings)
             const auto found = findings.find(op.get());
             if (found != findings.end() && !found->second.empty())
                 continue;
-            const std::wstring why = WhyCutsMisfit(*op);
+            const std::wstring why = WhyCutsMisfit(*op, !GetController().GetDisplayMM());
             if (why.empty())
                 continue;
             lines += L"\n";

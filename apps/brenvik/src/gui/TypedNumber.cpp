@@ -107,19 +107,6 @@ bool TrimmedSpan(const std::wstring& text, std::size_t& begin, std::size_t& end)
 
 }  // namespace
 
-wchar_t UserDecimalSeparator()
-{
-    // The user's own locale, not the process's: the program keeps its C locale's
-    // numbers in "C" for what it writes.
-    locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
-    if (user == static_cast<locale_t>(0))
-        return L'.';
-    const char* radix = nl_langinfo_l(RADIXCHAR, user);
-    const wchar_t separator = radix && std::strcmp(radix, ",") == 0 ? L',' : L'.';
-    freelocale(user);
-    return separator;
-}
-
 std::optional<double> ReadTypedNumber(const std::wstring& text) { return ReadTypedNumber(text, UserDecimalSeparator()); }
 
 std::optional<double> ReadTypedNumber(const std::wstring& text, wchar_t separator)
@@ -168,16 +155,6 @@ std::optional<int> ReadTypedInteger(const std::wstring& text)
         *value > std::numeric_limits<int>::max())
         return std::nullopt;
     return static_cast<int>(*value);
-}
-
-std::wstring InUserDecimals(std::wstring pointText)
-{
-    const wchar_t separator = UserDecimalSeparator();
-    if (separator != L'.')
-        for (wchar_t& c : pointText)
-            if (c == L'.')
-                c = separator;
-    return pointText;
 }
 
 std::wstring ShortNumberText(double value, int decimals)

@@ -12,10 +12,8 @@
 #include <optional>
 #include <string>
 
-// '.' or ',': the decimal separator of the locale the user runs the program
-// under (LC_ALL, LC_NUMERIC, LANG), whatever the program's own C locale is,
-// which stays "C" for the numbers it writes to files.
-wchar_t UserDecimalSeparator();
+#include "bv/UserDecimals.h"  // UserDecimalSeparator, InUserDecimals
+
 
 std::optional<double> ReadTypedNumber(const std::wstring& text);
 std::optional<double> ReadTypedNumber(const std::wstring& text, wchar_t separator);
@@ -34,9 +32,6 @@ std::optional<TypedLength> ReadTypedLength(const std::wstring& text, wchar_t sep
 // integral value within 32 bits ("1e3" is 1000; "2.5" is none).
 std::optional<int> ReadTypedInteger(const std::wstring& text);
 
-// Figures the program writes into fields and messages ('.' as separator) in
-// the user's convention, so what a field shows reads back by the same rule.
-std::wstring InUserDecimals(std::wstring pointText);
 
 // A number as a field shows it: up to `decimals` decimals, trailing zeros (and
 // a bare separator) dropped, never "-0", in the user's convention.

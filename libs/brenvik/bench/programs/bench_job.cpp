@@ -298,7 +298,7 @@ int Run(int argc, char** argv)
         const double top = StockTopZ(*setup);
         for (const auto& op : setup->GetOps())
             if (op->IsEnabled() && op->IsSelected())
-                if (const std::wstring why = WhyNothingIsCut(*op, top); !why.empty())
+                if (const std::wstring why = WhyNothingIsCut(*op, top, false); !why.empty())
                     std::fprintf(stderr, "cuts nothing: %s: %s\n", ToUtf8(op->GetDescription()).c_str(),
                                  ToUtf8(why).c_str());
     }

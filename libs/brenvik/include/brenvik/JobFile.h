@@ -48,6 +48,9 @@ struct JobFileReport {
     // The load was cancelled through its progress: nothing changed, and
     // `error` is empty.
     bool cancelled = false;
+    // Set by the caller: the notices tell lengths and rates in inches, the
+    // unit this user reads.
+    bool inch = false;
 };
 
 // A job file read and checked but not yet applied: the load's heavy part may

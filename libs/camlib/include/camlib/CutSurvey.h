@@ -53,12 +53,13 @@ double StockTopZ(const cam_setup& setup);
 // Why the operation's toolpath takes nothing off, translated; empty when it
 // cuts, and for an operation that is not both enabled and selected (it writes
 // nothing by choice). Writes the whole toolpath once, as the time estimate does.
-std::wstring WhyNothingIsCut(CMachineOp& op, double stockTopZ);
+// Lengths are told in inches for an inch user.
+std::wstring WhyNothingIsCut(CMachineOp& op, double stockTopZ, bool inch);
 
 // What is wrong with an operation's toolpath although it may cut, translated:
 // holes it leaves because they no longer open upwards, a drill wider than the
 // holes it drills, drill points where no hole of the part is left, a flat
 // toolpath passing through the part, picked outlines a pocket or contour tool
 // does not fit in. Empty when nothing is, and for an operation that is not both
-// enabled and selected.
-std::wstring WhyCutsMisfit(const CMachineOp& op);
+// enabled and selected. Lengths are told in inches for an inch user.
+std::wstring WhyCutsMisfit(const CMachineOp& op, bool inch);

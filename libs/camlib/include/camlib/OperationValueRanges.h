@@ -73,9 +73,15 @@ std::optional<OpValueOutside> FirstToolValueOutsideRange(const CTool& tool, std:
 
 // The values of a tool's JSON form the tool dialog holds to its ranges.
 std::vector<OpValueField> ToolValueFields();
-// Those of an operation's tool: the tool dialog's, but for a drilling
-// operation, whose tool the drill dialog makes and holds to its own ranges.
-std::vector<OpValueField> ToolValueFieldsOf(std::string_view kind);
+// The cutting data of the tool whose JSON form that is (its rates in its
+// own unit's range, its stepover a share of its diameter): the editors'
+// ranges while its automatic flag is off, only what any tool can have while
+// it is on.
+std::vector<OpValueField> ToolCuttingDataFields(const json_value& form);
+// Those of an operation's tool whose JSON form that is: the tool dialog's
+// shape and cutting data, but for a drilling operation, whose tool the drill
+// dialog makes and holds to its own ranges.
+std::vector<OpValueField> ToolValueFieldsOf(std::string_view kind, const json_value& form);
 
 // Holds the operation read from `entry` to its fields' ranges: a value outside
 // (or not a number) is replaced by what the reader kept in its place when that

@@ -92,7 +92,8 @@ public:
     void SetStepoverPercent(double percent);  // percent clamped to 0.1..100
     void SetDescription(const std::wstring& text);
 
-    // "Ball 0.125 in, #101", "Bull 6.000 mm, 1.000 mm, #3": the list and dialog text.
+    // "Ball 0.125 in, #101", "Bull 6.000 mm, 1.000 mm, #3": the list and dialog text,
+    // in the user's decimal convention ("Ball 0,125 in, #101").
     std::wstring GetLabel() const;
     // "Ball Mill", "End Mill" or "Bull Mill", translated.
     std::wstring GetTypeName() const;

@@ -26,7 +26,9 @@ const char* ToolShapeProblem(double diameter, double cornerRadius, double fluteL
 
 // Cutting data no tool can have: a feed or plunge rate beyond what any mill
 // moves, a spindle speed beyond any machine's top speed, more flutes than any
-// cutter carries. Zero stays allowed: it stands for a rate not yet set.
+// cutter carries. Zero stays allowed: it stands for a rate not yet set. A tool
+// whose automatic flag is off is held to the editors' narrower ranges as well
+// (ToolLimits.h).
 constexpr double kMaxToolFeedMM = 100000.0;  // millimetres per minute
 constexpr double kMaxToolRPM = 150000.0;
 constexpr int kMaxToolFlutes = 100;

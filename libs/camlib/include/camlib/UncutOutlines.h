@@ -20,4 +20,4 @@ std::vector<std::size_t> OutlinesTooSmallForTool(const std::vector<OpContour>& o
 // The translated sentence naming the outlines a pocket or contour operation
 // cannot cut, each by its number in pick order, size and centre; empty when
 // there are none, when the operation is of another kind, or has no usable tool.
-std::wstring NameOutlinesTooSmall(const CMachineOp& op);
+std::wstring NameOutlinesTooSmall(const CMachineOp& op, bool inch);
