@@ -80,4 +80,10 @@ set(brenvik_test_costs
   "gui.ButtonDialogGui=2.0"
   "gui.UpdateCheckGui.EqualBuildsGiveTheLatestReleaseMessage=2.0"
   "gui.UnsavedChangesGui.TheJobTypeResetOfADrawingIsUndoneExactly=2.0"
+  # The sweeps of presses by every door over the progress windows (measured at
+  # load 40 on 8 cores, taken as a third of that).
+  "gui.ViewPrepareCancelGui.PressesSweptOverEachWindowsLastFramesAreHonouredWhenShownLive=75"
+  "gui.LateCancelGui.PressesSweptOverEachWindowsLastFramesAreHonouredWhenShownLive=45"
+  "gui.LateCancelGui.APressAsTheTopSetupsWindowHandsOverIsHeardWhileShownLive=25"
+  "gui.OpenImageCancelGui.PressesSweptOverEitherWindowsLastFramesKeepTheEarlierJobWhenShownLive=20"
 )

@@ -74,7 +74,16 @@ class FreshHome : public ::testing::EmptyTestEventListener {
         // (a job's settings, the material chosen) goes with it, and the next
         // meets the document a fresh start makes.
         CBrenvikDoc& doc = *CBrenvik::GetInstance().GetDoc();
-        doc.SetJob(std::make_shared<CJob>());
+        // A job set in the document takes over the earlier job's stock and
+        // retract height, as the program's new jobs do: the fresh job's own
+        // are given back, or an absurd height or a stock one test left would
+        // meet the next (refusing its calculation, moving its view's fit).
+        const auto fresh = std::make_shared<CJob>();
+        const std::shared_ptr<CStock> freshStock = fresh->GetStock();
+        const double freshRetract = fresh->GetRetractHeight();
+        doc.SetJob(fresh);
+        fresh->SetStock(freshStock);
+        fresh->SetRetractHeight(freshRetract);
         doc.SetGeometry(std::make_shared<CPolygonModel2>());
         doc.SetMaterial(ChooseStartMaterial(std::wstring()));
         doc.ClearUndo();

@@ -9,6 +9,7 @@
 // a test can see that no frame offered the full bar with a Cancel.
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -266,4 +267,31 @@ inline void ExpectTheEndDrawnGreyed(const LastFrames& seen)
     EXPECT_TRUE(seen.finishingAnswer);
     EXPECT_FALSE(seen.finishing.cancelLive);
     EXPECT_GE(seen.finishing.filled, seen.finishing.width - 1.0) << "the window's end is the full bar";
+}
+
+// Runs `run` with the window titled `title` (the `nth` of that title) pressed
+// on its last live frame as `how` says: the press was made on a live Cancel
+// and heard, and no frame offered the full bar with a live Cancel.
+inline void ExpectAPressOnTheLastLiveFrameHeard(const std::string& title, LastFramePress how,
+                                                const std::function<void()>& run, int nth = 0)
+{
+    LastFrames seen;
+    SetProgressWindowFactory(PressOnTheLastFrame(seen, title, how, nth));
+    run();
+    SetProgressWindowFactory(nullptr);
+    ExpectThePressHeard(seen);
+    ExpectNoFullBarWithACancel(seen);
+}
+
+// Runs `run` unpressed: the window titled `title` ends on its full bar with
+// its Cancel greyed, and no frame before offered the full bar with a live
+// Cancel.
+inline void ExpectTheUnpressedEndGreyed(const std::string& title, const std::function<void()>& run)
+{
+    LastFrames seen;
+    SetProgressWindowFactory(PressOnTheLastFrame(seen, title, LastFramePress::NoPress));
+    run();
+    SetProgressWindowFactory(nullptr);
+    ExpectTheEndDrawnGreyed(seen);
+    ExpectNoFullBarWithACancel(seen);
 }

@@ -1,17 +1,19 @@
 #pragma once
-// A sweep of a user's clicks on the Cancel of a command's real progress
-// windows, each made at a point of the work: from the working thread, at the
+// A sweep of a user's tries at the Cancel of a command's real progress
+// windows, by each door (a click, Escape, the close box), each made at a
+// point of the work: from the working thread, at the
 // first step that takes the `index`th progress tree the command makes to
 // `fraction` of its work or past it (1 being its last step, as the work ends
 // and its window draws its last frames); or, for work that reports through
 // no tree (a worker program's frames read on the GUI thread), as the
 // `index`th window is told to show `fraction` of its bar (1 being its last
-// frame with the Cancel live). The click is made with the screen looked at
+// frame with the Cancel live). The press is made with the screen looked at
 // in the same moment, so that it is known whether the user saw the Cancel
-// live; the command's result is then looked at. A click on a live Cancel
-// must keep the result out; a click on a greyed one may not leave it half
-// in. Load or speed changes which frame a click meets, never the verdict.
+// live; the command's result is then looked at. A press on a live Cancel
+// must keep the result out; a press on a greyed one may not leave it half
+// in. Load or speed changes which frame a press meets, never the verdict.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -27,21 +29,25 @@
 
 #include "ProgressWindow.h"
 #include "dialog_driver.h"
+#include "last_frame_press.h"
 #include "bv/progress.h"
 #include "bv/testing/ProgressRootHook.h"
 #include "screen_hand.h"
+#include "server_press.h"
 #include "watched_progress_window.h"
 
 namespace press_sweep {
 
-// Where the Cancel of the progress window on the screen is, kept by the GUI
-// thread for the working thread's click; empty while no window is shown.
+// Where the Cancel of the progress window on the screen is, and the window's
+// name at the X server, kept by the GUI thread for the working thread's
+// press; empty while no window is shown.
 class CancelPlace {
 public:
-    void Set(const ScreenArea& area)
+    void Set(const ScreenArea& area, unsigned long window)
     {
         std::lock_guard<std::mutex> guard(lock);
         place = area;
+        top = window;
         shown = true;
     }
     void Clear()
@@ -49,16 +55,18 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         shown = false;
     }
-    bool Get(ScreenArea& area)
+    bool Get(ScreenArea& area, unsigned long& window)
     {
         std::lock_guard<std::mutex> guard(lock);
         area = place;
+        window = top;
         return shown;
     }
 
 private:
     std::mutex lock;
     ScreenArea place;
+    unsigned long top = 0;
     bool shown = false;
 };
 
@@ -69,7 +77,7 @@ inline void NoteTheCancel(CancelPlace& place)
     if (!cancel || !cancel->IsShownOnScreen())
         return;
     const wxRect area = cancel->GetScreenRect();
-    place.Set({area.x, area.y, area.width, area.height});
+    place.Set({area.x, area.y, area.width, area.height}, ServerWindowOf(dialog));
 }
 
 // What one run met, shared with the hooks of the trees it made, which may
@@ -79,20 +87,62 @@ struct Run {
     // Which tree or window, in the order the command makes them; -1 none.
     int index = -1;
     double fraction = 1.0;
+    LastFramePress door = LastFramePress::Click;
     CancelPlace place;
     ScreenHand hand;
     std::atomic<int> trees{0};
     std::atomic<int> windows{0};
-    std::atomic<bool> clicked{false};
+    std::atomic<bool> pressed{false};
     std::atomic<bool> seenLive{false};
+    // How far each tree and window came in a run that presses nothing
+    // (index -1): the points none of them reached are not run for nothing.
+    std::mutex reachLock;
+    std::vector<double> treeReach;
+    std::vector<std::pair<int, int>> windowReach;  // highest position told, maximum
 
-    // Clicks the Cancel now on the screen, once.
-    void Click()
+    void TreeCame(int which, double fraction)
+    {
+        std::lock_guard<std::mutex> guard(reachLock);
+        if (treeReach.size() <= static_cast<std::size_t>(which))
+            treeReach.resize(which + 1, 0.0);
+        treeReach[which] = std::max(treeReach[which], fraction);
+    }
+    void WindowCame(int which, int position, int maximum)
+    {
+        std::lock_guard<std::mutex> guard(reachLock);
+        if (windowReach.size() <= static_cast<std::size_t>(which))
+            windowReach.resize(which + 1, {-1, 0});
+        windowReach[which] = {std::max(windowReach[which].first, position), maximum};
+    }
+    // Whether the tree or window came to the fraction where a press is made.
+    bool Reaches(Source where, int which, double at)
+    {
+        std::lock_guard<std::mutex> guard(reachLock);
+        if (where == kTree)
+            return static_cast<std::size_t>(which) < treeReach.size() && treeReach[which] + 1e-9 >= at;
+        return static_cast<std::size_t>(which) < windowReach.size() &&
+               windowReach[which].second > 0 &&
+               windowReach[which].first + 1 >= static_cast<int>(at * windowReach[which].second);
+    }
+
+    // Tries the Cancel now on the screen by the run's door, once.
+    void Press()
     {
         ScreenArea area;
-        if (!place.Get(area) || clicked.exchange(true))
+        unsigned long top = 0;
+        if (!place.Get(area, top) || pressed.exchange(true))
             return;
-        seenLive = hand.ClickSeeingLive(area);
+        switch (door) {
+        case LastFramePress::Escape:
+            seenLive = hand.EscapeSeeingLive(area, top);
+            return;
+        case LastFramePress::CloseBox:
+            seenLive = hand.CloseSeeingLive(area, top);
+            return;
+        default:
+            seenLive = hand.ClickSeeingLive(area);
+            return;
+        }
     }
 };
 
@@ -111,27 +161,39 @@ public:
     {
         SetProgressWindowFactory(WatchedProgressWindows([r = this->run](const std::wstring&, int maximum) {
             NoteTheCancel(r->place);
-            const bool pressHere = r->windows++ == r->index && r->source == Run::kWindow;
+            const int which = r->windows++;
+            const bool pressHere = which == r->index && r->source == Run::kWindow;
             WatchedProgressWindow::Watch watch;
-            watch.updated = [r, pressHere, maximum](int position, const std::wstring&) {
+            watch.updated = [r, which, pressHere, maximum](int position, const std::wstring&) {
                 NoteTheCancel(r->place);
+                if (r->index < 0)
+                    r->WindowCame(which, position, maximum);
                 if (pressHere && BarAt(position, maximum, r->fraction))
-                    r->Click();
+                    r->Press();
             };
             watch.closed = [r] { r->place.Clear(); };
             return watch;
         }));
         bv::SetWhenAProgressIsMade([r = this->run](const std::shared_ptr<bv::progress>& root) {
-            if (r->trees++ != r->index || r->source != Run::kTree)
-                return;
+            const int which = r->trees++;
             std::weak_ptr<bv::progress> watched = root;
+            if (r->index < 0) {
+                root->SetHook([r, which, watched](bv::progress_event event, bv::progress*) {
+                    if (const std::shared_ptr<bv::progress> tree = watched.lock();
+                        tree && event == bv::progress_event::step)
+                        r->TreeCame(which, tree->GetFraction());
+                });
+                return;
+            }
+            if (which != r->index || r->source != Run::kTree)
+                return;
             root->SetHook([r, watched](bv::progress_event event, bv::progress*) {
                 const std::shared_ptr<bv::progress> tree = watched.lock();
-                if (event != bv::progress_event::step || !tree || r->clicked.load())
+                if (event != bv::progress_event::step || !tree || r->pressed.load())
                     return;
                 // A last step is 1 within rounding.
                 if (tree->GetFraction() + 1e-9 >= r->fraction)
-                    r->Click();
+                    r->Press();
             });
         });
     }
@@ -159,22 +221,28 @@ struct SweptCommand {
     std::function<bool()> committed;
 };
 
-// The fractions of a tree's work the clicks are made at: mid-way, and over
+// The fractions of a tree's work the presses are made at: mid-way, and over
 // its last frames.
 inline constexpr double kSweepFractions[] = {0.5, 0.9, 0.99, 1.0};
 
+// The doors each point is tried by: those a user can reach from any thread
+// in one move (a button held down is let go by the window's own thread).
+inline constexpr LastFramePress kSweepDoors[] = {LastFramePress::Click, LastFramePress::Escape,
+                                                 LastFramePress::CloseBox};
+
 // Runs the command once unpressed (which must commit, and tells how many
-// progress trees and windows it makes), then once per tree or window and
-// fraction with a click at that point. Returns how many clicks met a live
-// Cancel, which a caller expects above zero: a sweep whose every click came
-// too late checks nothing.
+// progress trees and windows it makes, and how far each came), then once
+// per door, tree or window and fraction it came to, with a press there.
+// Returns the fewest presses that met a live Cancel by any one door, which a
+// caller expects above zero: a door whose every press came too late checks
+// nothing.
 inline int SweepPresses(const SweptCommand& command)
 {
     SCOPED_TRACE(command.what);
     int trees = 0;
     int windows = 0;
+    auto counted = std::make_shared<press_sweep::Run>();
     {
-        auto counted = std::make_shared<press_sweep::Run>();
         press_sweep::Armed armed(counted);
         command.prepare();
         command.run();
@@ -184,32 +252,41 @@ inline int SweepPresses(const SweptCommand& command)
     }
     PumpUntilIdleAndDeleted();
     EXPECT_GT(windows, 0) << "the command showed no progress window";
-    int live = 0;
-    int clicks = 0;
-    int runs = 0;
-    for (const auto source : {press_sweep::Run::kTree, press_sweep::Run::kWindow})
-        for (int index = 0; index < (source == press_sweep::Run::kTree ? trees : windows); ++index)
-            for (const double fraction : kSweepFractions) {
-                SCOPED_TRACE(std::string(source == press_sweep::Run::kTree ? "tree " : "window ") +
-                             std::to_string(index) + " at " + std::to_string(fraction));
-                auto run = std::make_shared<press_sweep::Run>();
-                run->source = source;
-                run->index = index;
-                run->fraction = fraction;
-                {
-                    press_sweep::Armed armed(run);
-                    command.prepare();
-                    command.run();
+    int fewestLive = -1;
+    for (const LastFramePress door : kSweepDoors) {
+        SCOPED_TRACE(PressName(door));
+        int live = 0;
+        int presses = 0;
+        int runs = 0;
+        for (const auto source : {press_sweep::Run::kTree, press_sweep::Run::kWindow})
+            for (int index = 0; index < (source == press_sweep::Run::kTree ? trees : windows); ++index)
+                for (const double fraction : kSweepFractions) {
+                    if (!counted->Reaches(source, index, fraction))
+                        continue;
+                    SCOPED_TRACE(std::string(source == press_sweep::Run::kTree ? "tree " : "window ") +
+                                 std::to_string(index) + " at " + std::to_string(fraction));
+                    auto run = std::make_shared<press_sweep::Run>();
+                    run->source = source;
+                    run->index = index;
+                    run->fraction = fraction;
+                    run->door = door;
+                    {
+                        press_sweep::Armed armed(run);
+                        command.prepare();
+                        command.run();
+                    }
+                    PumpUntilIdleAndDeleted();
+                    const bool in = command.committed();
+                    ++runs;
+                    presses += run->pressed ? 1 : 0;
+                    if (run->pressed && run->seenLive) {
+                        ++live;
+                        EXPECT_FALSE(in) << "a press on a Cancel shown live let the result in";
+                    }
                 }
-                PumpUntilIdleAndDeleted();
-                const bool in = command.committed();
-                ++runs;
-                clicks += run->clicked ? 1 : 0;
-                if (run->clicked && run->seenLive) {
-                    ++live;
-                    EXPECT_FALSE(in) << "a click on a Cancel shown live let the result in";
-                }
-            }
-    std::printf("%s: %d runs, %d clicks, %d on a live Cancel\n", command.what.c_str(), runs, clicks, live);
-    return live;
+        std::printf("%s, %s: %d runs, %d presses, %d on a live Cancel\n", command.what.c_str(), PressName(door),
+                    runs, presses, live);
+        fewestLive = fewestLive < 0 ? live : std::min(fewestLive, live);
+    }
+    return fewestLive;
 }

@@ -1,5 +1,7 @@
 #include "screen_hand.h"
 
+#include "server_press.h"
+
 #include <algorithm>
 
 #include <gdk/gdk.h>
@@ -8,6 +10,7 @@
 #include <gdk/gdkx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
 namespace {
@@ -29,6 +32,27 @@ int Darkest(XImage* image)
     return darkest;
 }
 
+// Whether `top` is a top-level window on the screen now. The server is held
+// meanwhile, so it stays so for the press: a request naming a window gone,
+// or one unmapped, is an error that ends the program.
+bool Viewable(Display* display, unsigned long top)
+{
+    if (top == 0)
+        return false;
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return false;
+    bool listed = false;
+    for (unsigned k = 0; k < count && !listed; ++k)
+        listed = children[k] == top;
+    if (children)
+        XFree(children);
+    XWindowAttributes attributes{};
+    return listed && XGetWindowAttributes(display, top, &attributes) && attributes.map_state == IsViewable;
+}
+
 }  // namespace
 
 ScreenHand::ScreenHand()
@@ -44,7 +68,19 @@ ScreenHand::~ScreenHand()
         XCloseDisplay(Of(display_));
 }
 
-bool ScreenHand::ClickSeeingLive(const ScreenArea& area)
+bool ScreenHand::ClickSeeingLive(const ScreenArea& area) { return PressSeeingLive(area, 0, Door::Click); }
+
+bool ScreenHand::EscapeSeeingLive(const ScreenArea& area, unsigned long top)
+{
+    return PressSeeingLive(area, top, Door::Escape);
+}
+
+bool ScreenHand::CloseSeeingLive(const ScreenArea& area, unsigned long top)
+{
+    return PressSeeingLive(area, top, Door::CloseBox);
+}
+
+bool ScreenHand::PressSeeingLive(const ScreenArea& area, unsigned long top, Door door)
 {
     Display* display = Of(display_);
     if (!display || area.width <= 0 || area.height <= 0)
@@ -61,9 +97,25 @@ bool ScreenHand::ClickSeeingLive(const ScreenArea& area)
     const bool live = image && image->red_mask && image->green_mask && image->blue_mask && Darkest(image) < 100;
     if (image)
         XDestroyImage(image);
-    XTestFakeMotionEvent(display, -1, area.x + area.width / 2, area.y + area.height / 2, 0);
-    XTestFakeButtonEvent(display, 1, True, 0);
-    XTestFakeButtonEvent(display, 1, False, 0);
+    switch (door) {
+    case Door::Click:
+        XTestFakeMotionEvent(display, -1, area.x + area.width / 2, area.y + area.height / 2, 0);
+        XTestFakeButtonEvent(display, 1, True, 0);
+        XTestFakeButtonEvent(display, 1, False, 0);
+        break;
+    case Door::Escape:
+        if (Viewable(display, top)) {
+            XSetInputFocus(display, top, RevertToParent, CurrentTime);
+            const KeyCode escape = XKeysymToKeycode(display, XK_Escape);
+            XTestFakeKeyEvent(display, escape, True, 0);
+            XTestFakeKeyEvent(display, escape, False, 0);
+        }
+        break;
+    case Door::CloseBox:
+        if (Viewable(display, top))
+            SendCloseBox(display, top);
+        break;
+    }
     XUngrabServer(display);
     XSync(display, False);
     return live;

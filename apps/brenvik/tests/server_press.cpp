@@ -13,14 +13,14 @@ namespace {
 
 Display* ProgramsDisplay() { return gdk_x11_display_get_xdisplay(gdk_display_get_default()); }
 
-::Window WindowOf(wxWindow* top)
+}  // namespace
+
+unsigned long ServerWindowOf(wxWindow* top)
 {
     GtkWidget* widget = top ? top->GetHandle() : nullptr;
     GdkWindow* window = widget ? gtk_widget_get_window(widget) : nullptr;
     return window ? gdk_x11_window_get_xid(window) : 0;
 }
-
-}  // namespace
 
 void PressOnTheServer(int x, int y, bool down)
 {
@@ -33,7 +33,7 @@ void PressOnTheServer(int x, int y, bool down)
 void TypeEscapeOnTheServer(wxWindow* top)
 {
     Display* display = ProgramsDisplay();
-    if (const ::Window window = WindowOf(top))
+    if (const ::Window window = ServerWindowOf(top))
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
     const KeyCode escape = XKeysymToKeycode(display, XK_Escape);
     XTestFakeKeyEvent(display, escape, True, 0);
@@ -41,12 +41,9 @@ void TypeEscapeOnTheServer(wxWindow* top)
     XSync(display, False);
 }
 
-void CloseOnTheServer(wxWindow* top)
+void SendCloseBox(void* connection, unsigned long window)
 {
-    const ::Window window = WindowOf(top);
-    if (!window)
-        return;
-    Display* display = ProgramsDisplay();
+    Display* display = static_cast<Display*>(connection);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -55,5 +52,14 @@ void CloseOnTheServer(wxWindow* top)
     event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, window, False, NoEventMask, &event);
+}
+
+void CloseOnTheServer(wxWindow* top)
+{
+    const ::Window window = ServerWindowOf(top);
+    if (!window)
+        return;
+    Display* display = ProgramsDisplay();
+    SendCloseBox(display, window);
     XSync(display, False);
 }

@@ -35,12 +35,12 @@ namespace {
 class OpenImageCancelGui : public OpenCancelTest {
 protected:
     // A picture of grey noise, which no decoder reads quickly.
-    std::string NoisePng(int side)
+    std::string NoisePng(int width, int height)
     {
-        wxImage picture(side, side, false);
+        wxImage picture(width, height, false);
         std::mt19937 random(7);
         unsigned char* rgb = picture.GetData();
-        for (std::size_t i = 0; i < std::size_t(side) * std::size_t(side); ++i)
+        for (std::size_t i = 0; i < std::size_t(width) * std::size_t(height); ++i)
             rgb[3 * i] = rgb[3 * i + 1] = rgb[3 * i + 2] = static_cast<unsigned char>(random());
         const std::string path = dir / "noise.png";
         picture.SetOption(wxIMAGE_OPTION_PNG_COMPRESSION_LEVEL, 1);
@@ -80,7 +80,7 @@ protected:
 
 TEST_F(OpenImageCancelGui, CancelDuringTheDecodeEndsItsProcessAndLeavesTheEarlierJob)
 {
-    const std::string path = NoisePng(6000);
+    const std::string path = NoisePng(6000, 6000);
     OpenEarlierJob();
     const auto model = doc().GetGeometry();
     const auto job = doc().GetJob();
@@ -98,7 +98,7 @@ TEST_F(OpenImageCancelGui, CancelDuringTheDecodeEndsItsProcessAndLeavesTheEarlie
 
 TEST_F(OpenImageCancelGui, NearingWhatTheComputerHoldsStopsTheDecodeNamingMemory)
 {
-    const std::string path = NoisePng(3000);
+    const std::string path = NoisePng(3000, 3000);
     OpenEarlierJob();
     const auto model = doc().GetGeometry();
     const auto job = doc().GetJob();
@@ -159,12 +159,7 @@ private:
 // takes its Cancel away before the document changes.
 TEST_F(OpenImageCancelGui, ThePictureIsBuiltUnderOneWindowFromTheSettingsOk)
 {
-    wxImage picture(900, 600, false);
-    std::mt19937 random(5);
-    for (int i = 0; i < 900 * 600 * 3; ++i)
-        picture.GetData()[i] = static_cast<unsigned char>(random());
-    const std::string path = dir / "picture.png";
-    ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    const std::string path = NoisePng(900, 600);
     OpenEarlierJob();
     const auto earlier = doc().GetGeometry();
     PictureWindows seen;
@@ -195,12 +190,7 @@ TEST_F(OpenImageCancelGui, ThePictureIsBuiltUnderOneWindowFromTheSettingsOk)
 // Cancel away: heard, and the earlier job stays whole.
 TEST_F(OpenImageCancelGui, APressOnEitherWindowsLastLiveFrameKeepsTheEarlierJob)
 {
-    wxImage picture(300, 200, false);
-    std::mt19937 random(9);
-    for (int i = 0; i < 300 * 200 * 3; ++i)
-        picture.GetData()[i] = static_cast<unsigned char>(random());
-    const std::string path = dir / "picture.png";
-    ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    const std::string path = NoisePng(300, 200);
     for (const int window : {0, 1})
         for (const LastFramePress how : kEveryPress) {
             SCOPED_TRACE(std::string(window == 0 ? "the decode's window" : "the relief's window") +
@@ -209,24 +199,21 @@ TEST_F(OpenImageCancelGui, APressOnEitherWindowsLastLiveFrameKeepsTheEarlierJob)
             const auto model = doc().GetGeometry();
             const auto job = doc().GetJob();
             ModalRecorder::Get().drive = [](wxDialog* shown) { PressButton(shown, wxID_OK); };
-            LastFrames seen;
-            SetProgressWindowFactory(PressOnTheLastFrame(seen, "Load Image", how, window));
-            EXPECT_FALSE(RunCommandJson("open_image_file", R"({"filename": ")" + path + "\"}"));
-            SetProgressWindowFactory(nullptr);
+            ExpectAPressOnTheLastLiveFrameHeard("Load Image", how, [&] {
+                EXPECT_FALSE(RunCommandJson("open_image_file", R"({"filename": ")" + path + "\"}"));
+            }, window);
             ModalRecorder::Get().drive = nullptr;
-            ExpectThePressHeard(seen);
-            ExpectNoFullBarWithACancel(seen);
             ExpectEarlierJob(model, job);
             EXPECT_FALSE(FindCommand("open_image_file")->IsRunning());
         }
 }
 
-// Clicks on Cancel from the open's working threads, mid-way and over the
-// last frames of either window: every click the screen showed on a live
-// Cancel keeps the earlier job whole.
-TEST_F(OpenImageCancelGui, ClicksSweptOverEitherWindowsLastFramesKeepTheEarlierJobWhenShownLive)
+// Presses of Cancel, by each door, from the open's working threads, mid-way
+// and over the last frames of either window: every press the screen showed
+// on a live Cancel keeps the earlier job whole.
+TEST_F(OpenImageCancelGui, PressesSweptOverEitherWindowsLastFramesKeepTheEarlierJobWhenShownLive)
 {
-    const std::string path = NoisePng(200);
+    const std::string path = NoisePng(200, 200);
     std::shared_ptr<CGeometry> model;
     std::shared_ptr<CJob> job;
     SweptCommand command;
@@ -248,7 +235,7 @@ TEST_F(OpenImageCancelGui, ClicksSweptOverEitherWindowsLastFramesKeepTheEarlierJ
         ExpectEarlierJob(model, job);
         return false;
     };
-    EXPECT_GT(SweepPresses(command), 0) << "no click met a live Cancel";
+    EXPECT_GT(SweepPresses(command), 0) << "a door met no live Cancel";
 }
 
 }  // namespace

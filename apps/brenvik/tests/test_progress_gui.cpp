@@ -293,6 +293,41 @@ protected:
         EXPECT_FALSE(inspected);
     }
 
+    // Sweeps presses over each case's windows, the earlier document made anew
+    // by `remake` before each run (an open that went in changed the earlier
+    // job in place): a press on a live Cancel leaves the earlier document,
+    // and a cancelled calculation its operation uncalculated.
+    void SweepEachCase(const std::function<std::vector<Case>()>& remake)
+    {
+        for (const Case& c : remake()) {
+            std::shared_ptr<CGeometry> geometry;
+            std::shared_ptr<CJob> job;
+            SweptCommand command;
+            command.what = c.what;
+            command.prepare = [&] {
+                remake();
+                geometry = doc().GetGeometry();
+                job = doc().GetJob();
+                doc().MarkUnchanged();
+                doc().ClearUndo();
+                inspected = false;
+                CBrenvik::GetInstance().ClearQueue();
+                platform().dimensionAnswers = {4.0};
+            };
+            command.run = [&] {
+                RunCommandJson(c.command, c.args);
+                CBrenvik::GetInstance().ClearQueue();
+            };
+            command.committed = [&] {
+                const bool opened = doc().GetGeometry() != geometry || doc().GetJob() != job;
+                if (!inspected && !opened)
+                    EXPECT_TRUE(op->NeedsCalculation()) << "a cancelled calculation left its toolpath";
+                return opened || inspected;
+            };
+            EXPECT_GT(SweepPresses(command), 0) << c.what << ": a door met no live Cancel";
+        }
+    }
+
     wxFrame* window = nullptr;
     TempDir dir;
     std::shared_ptr<TestOp3D> op;
@@ -359,50 +394,19 @@ TEST_F(LateCancelGui, APressOnTheLastLiveFrameIsHeard)
     for (const LastFramePress how : kEveryPress)
         for (const Case& c : MakeEarlierDocument()) {
             SCOPED_TRACE(std::string(c.what) + ", " + PressName(how));
-            LastFrames seen;
-            SetProgressWindowFactory(PressOnTheLastFrame(seen, c.phase, how));
-            ExpectTheEarlierDocumentAfter(c);
-            SetProgressWindowFactory(nullptr);
-            ExpectThePressHeard(seen);
-            ExpectNoFullBarWithACancel(seen);
+            ExpectAPressOnTheLastLiveFrameHeard(c.phase, how, [&] { ExpectTheEarlierDocumentAfter(c); });
             PumpUntilIdleAndDeleted();
             EXPECT_EQ(ShownProgressDialog(c.phase), nullptr);
         }
 }
 
-// Clicks on Cancel from each command's working threads, mid-way and over
-// each window's last frames: every click the screen showed on a live Cancel
-// keeps the earlier document and its uncalculated toolpaths.
-TEST_F(LateCancelGui, ClicksSweptOverEachWindowsLastFramesAreHonouredWhenShownLive)
+// Presses of Cancel, by each door, from each command's working threads,
+// mid-way and over each window's last frames: every press the screen showed
+// on a live Cancel keeps the earlier document and its uncalculated
+// toolpaths.
+TEST_F(LateCancelGui, PressesSweptOverEachWindowsLastFramesAreHonouredWhenShownLive)
 {
-    for (const Case& c : MakeEarlierDocument()) {
-        std::shared_ptr<CGeometry> geometry;
-        std::shared_ptr<CJob> job;
-        SweptCommand command;
-        command.what = c.what;
-        // An open that went in changed the earlier job in place: it is made anew.
-        command.prepare = [&] {
-            MakeEarlierDocument();
-            geometry = doc().GetGeometry();
-            job = doc().GetJob();
-            doc().MarkUnchanged();
-            doc().ClearUndo();
-            inspected = false;
-            CBrenvik::GetInstance().ClearQueue();
-            platform().dimensionAnswers = {4.0};
-        };
-        command.run = [&] {
-            RunCommandJson(c.command, c.args);
-            CBrenvik::GetInstance().ClearQueue();
-        };
-        command.committed = [&] {
-            const bool opened = doc().GetGeometry() != geometry || doc().GetJob() != job;
-            if (!inspected && !opened)
-                EXPECT_TRUE(op->NeedsCalculation()) << "a cancelled calculation left its toolpath";
-            return opened || inspected;
-        };
-        EXPECT_GT(SweepPresses(command), 0) << c.what << ": no click met a live Cancel";
-    }
+    SweepEachCase([this] { return MakeEarlierDocument(); });
     MakeEarlierDocument();
 }
 
@@ -460,7 +464,7 @@ TEST_F(LateCancelGui, APressAsTheTopSetupsWindowHandsOverIsHeardWhileShownLive)
             PumpUntilIdleAndDeleted();
             EXPECT_EQ(ShownProgressDialog("Calculate Setup"), nullptr);
         }
-    // Clicks swept over both windows from the working threads: one on a live
+    // Presses swept over both windows from the working threads: one on a live
     // Cancel keeps the toolpaths from view, and no operation is left holding
     // a whole toolpath it counts as out of date.
     SweptCommand command;
@@ -479,7 +483,7 @@ TEST_F(LateCancelGui, APressAsTheTopSetupsWindowHandsOverIsHeardWhileShownLive)
             EXPECT_FALSE(made->NeedsCalculation() && !made->moves.empty()) << "a stale toolpath was left whole";
         return inspected;
     };
-    EXPECT_GT(SweepPresses(command), 0) << "no click met a live Cancel";
+    EXPECT_GT(SweepPresses(command), 0) << "a door met no live Cancel";
 }
 
 // The same opens into the program's main window, whose view draws the new
@@ -515,6 +519,12 @@ protected:
         PumpUntilIdle();
         return bvView::GetModelIds();
     }
+    // The orient step an open queues is left out while one lives: its window
+    // would wait for an answer.
+    struct OrientLeftOut {
+        OrientLeftOut() { EXPECT_TRUE(GetController().DisableCommand("orientgeometry")); }
+        ~OrientLeftOut() { GetController().EnableAllCommands(); }
+    };
     // The opens among the earlier document's cases, into the main window;
     // the STL's with its orient step, which a cancelled open must not reach.
     std::vector<Case> OpenCases(bool stlOrients)
@@ -535,10 +545,7 @@ protected:
     void OpenEachWhole(const std::function<ProgressWindowFactory(const Case&)>& windows,
                        const std::function<void(const Case&)>& check)
     {
-        ASSERT_TRUE(GetController().DisableCommand("orientgeometry"));
-        struct EnableOnExit {
-            ~EnableOnExit() { GetController().EnableAllCommands(); }
-        } enableOnExit;
+        const OrientLeftOut leftOut;
         for (const Case& c : OpenCases(false)) {
             SCOPED_TRACE(c.what);
             const std::shared_ptr<CGeometry> before = doc().GetGeometry();
@@ -602,18 +609,24 @@ TEST_F(ViewPrepareCancelGui, APressOnTheLastLiveFrameAfterTheViewIsPreparedIsHea
             const std::vector<std::uint32_t> drawn = DrawnModel();
             std::vector<std::string> steps;
             WhenTheViewIsPrepared() = [&](const std::string& step) { steps.push_back(step); };
-            LastFrames seen;
-            SetProgressWindowFactory(PressOnTheLastFrame(seen, c.phase, how));
-            ExpectTheEarlierDocumentAfter(c);
-            SetProgressWindowFactory(nullptr);
+            ExpectAPressOnTheLastLiveFrameHeard(c.phase, how, [&] { ExpectTheEarlierDocumentAfter(c); });
             WhenTheViewIsPrepared() = nullptr;
             EXPECT_EQ(steps, (std::vector<std::string>{"worker", "buffers"})) << "the view was prepared";
-            ExpectThePressHeard(seen);
-            ExpectNoFullBarWithACancel(seen);
             PumpUntilIdleAndDeleted();
             EXPECT_EQ(ShownProgressDialog(c.phase), nullptr);
             EXPECT_EQ(DrawnModel(), drawn) << "the view draws the earlier part as before";
         }
+}
+
+// Presses of Cancel, by each door, from each open's working threads and as
+// its window shows the view's buffers filled, mid-way and over the last
+// frames ("Preparing the view" among them): every press the screen showed on
+// a live Cancel keeps the earlier document.
+TEST_F(ViewPrepareCancelGui, PressesSweptOverEachWindowsLastFramesAreHonouredWhenShownLive)
+{
+    ASSERT_NE(frame, nullptr);
+    const OrientLeftOut leftOut;
+    SweepEachCase([this] { return OpenCases(false); });
 }
 
 TEST_F(ViewPrepareCancelGui, EachWindowEndsOnTheFullBarWithItsCancelGreyed)
@@ -715,6 +728,18 @@ protected:
         return names;
     }
 
+    // After a cancelled save: the old file byte for byte, nothing left beside
+    // it, the document still unsaved, no failure shown and the window gone.
+    void ExpectTheOldFileKept()
+    {
+        EXPECT_TRUE(Bytes() == kEarlierBytes) << "the old file was replaced";
+        EXPECT_TRUE(LeftBehind().empty());
+        EXPECT_TRUE(doc().HasUnsavedChanges());
+        EXPECT_TRUE(platform().shown.empty()) << "a cancel is no failure";
+        PumpUntilIdleAndDeleted();
+        EXPECT_EQ(ShownProgressDialog("Saving Job"), nullptr);
+    }
+
     static constexpr const char* kEarlierBytes = "the earlier file";
     std::string path;
 };
@@ -734,12 +759,7 @@ TEST_F(SaveCancelGui, ACancelClickedAsTheFileIsAboutToBeReplacedKeepsTheOldFile)
     bv::BeforeTheLastAnswer() = nullptr;
     EXPECT_EQ(clicks, 1) << "the window was shown after the file had been written";
     EXPECT_TRUE(taken) << "its Cancel took the click";
-    EXPECT_TRUE(Bytes() == kEarlierBytes) << "the old file was replaced";
-    EXPECT_TRUE(LeftBehind().empty());
-    EXPECT_TRUE(doc().HasUnsavedChanges());
-    EXPECT_TRUE(platform().shown.empty()) << "a cancel is no failure";
-    PumpUntilIdleAndDeleted();
-    EXPECT_EQ(ShownProgressDialog("Saving Job"), nullptr);
+    ExpectTheOldFileKept();
 }
 
 // Past the last answer the window offers no Cancel: it says it is finishing,
@@ -766,11 +786,11 @@ TEST_F(SaveCancelGui, NoCancelIsOfferedOnceTheFileGoesIn)
     EXPECT_EQ(ShownProgressDialog("Saving Job"), nullptr);
 }
 
-// Clicks on Cancel from the save's working thread, mid-way and over its last
-// frames, as the job replaces an earlier file: every click the screen showed
-// on a live Cancel keeps the earlier file byte for byte; otherwise the new
-// file is whole. No temporary file is left either way.
-TEST_F(SaveCancelGui, ClicksSweptOverTheLastFramesKeepTheOldFileWhenShownLive)
+// Presses of Cancel, by each door, from the save's working thread, mid-way
+// and over its last frames, as the job replaces an earlier file: every press
+// the screen showed on a live Cancel keeps the earlier file byte for byte;
+// otherwise the new file is whole. No temporary file is left either way.
+TEST_F(SaveCancelGui, PressesSweptOverTheLastFramesKeepTheOldFileWhenShownLive)
 {
     SweptCommand command;
     command.what = "Save Project over an earlier file";
@@ -788,7 +808,7 @@ TEST_F(SaveCancelGui, ClicksSweptOverTheLastFramesKeepTheOldFileWhenShownLive)
         EXPECT_TRUE(LoadJobFile(reopened, ToWide(path))) << "the file went in only in part";
         return true;
     };
-    EXPECT_GT(SweepPresses(command), 0) << "no click met a live Cancel";
+    EXPECT_GT(SweepPresses(command), 0) << "a door met no live Cancel";
 }
 
 // A press on the save window's last live frame, after the file was written
@@ -800,25 +820,11 @@ TEST_F(SaveCancelGui, APressOnTheLastLiveFrameKeepsTheOldFile)
 {
     for (const LastFramePress how : kEveryPress) {
         SCOPED_TRACE(PressName(how));
-        LastFrames seen;
-        SetProgressWindowFactory(PressOnTheLastFrame(seen, "Saving Job", how));
-        EXPECT_TRUE(RunCommandJson("SaveJob")) << "a cancelled save is no failure";
-        SetProgressWindowFactory(nullptr);
-        ExpectThePressHeard(seen);
-        ExpectNoFullBarWithACancel(seen);
-        EXPECT_TRUE(Bytes() == kEarlierBytes) << "the old file was replaced";
-        EXPECT_TRUE(LeftBehind().empty());
-        EXPECT_TRUE(doc().HasUnsavedChanges());
-        EXPECT_TRUE(platform().shown.empty()) << "a cancel is no failure";
-        PumpUntilIdleAndDeleted();
-        EXPECT_EQ(ShownProgressDialog("Saving Job"), nullptr);
+        ExpectAPressOnTheLastLiveFrameHeard(
+            "Saving Job", how, [] { EXPECT_TRUE(RunCommandJson("SaveJob")) << "a cancelled save is no failure"; });
+        ExpectTheOldFileKept();
     }
-    LastFrames seen;
-    SetProgressWindowFactory(PressOnTheLastFrame(seen, "Saving Job", LastFramePress::NoPress));
-    EXPECT_TRUE(RunCommandJson("SaveJob"));
-    SetProgressWindowFactory(nullptr);
-    ExpectTheEndDrawnGreyed(seen);
-    ExpectNoFullBarWithACancel(seen);
+    ExpectTheUnpressedEndGreyed("Saving Job", [] { EXPECT_TRUE(RunCommandJson("SaveJob")); });
     EXPECT_NE(Bytes(), kEarlierBytes);
     EXPECT_FALSE(doc().HasUnsavedChanges());
 }

@@ -669,31 +669,21 @@ TEST_F(SaveRelief3dGui, APressOnTheLastLiveFrameKeepsTheOldFile)
     for (const LastFramePress how : kEveryPress) {
         SCOPED_TRACE(PressName(how));
         AnswerModals("Faster but Larger", path);
-        LastFrames seen;
-        SetProgressWindowFactory(PressOnTheLastFrame(seen, "Writing STL", how));
-        RunCommandJson("SaveRelief3d");
-        SetProgressWindowFactory(nullptr);
-        ExpectThePressHeard(seen);
-        ExpectNoFullBarWithACancel(seen);
+        ExpectAPressOnTheLastLiveFrameHeard("Writing STL", how, [] { RunCommandJson("SaveRelief3d"); });
         EXPECT_TRUE(bytes() == earlier) << "the old file was replaced";
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
         PumpUntilIdleAndDeleted();
     }
     AnswerModals("Faster but Larger", path);
-    LastFrames seen;
-    SetProgressWindowFactory(PressOnTheLastFrame(seen, "Writing STL", LastFramePress::NoPress));
-    EXPECT_TRUE(RunCommandJson("SaveRelief3d"));
-    SetProgressWindowFactory(nullptr);
-    ExpectTheEndDrawnGreyed(seen);
-    ExpectNoFullBarWithACancel(seen);
+    ExpectTheUnpressedEndGreyed("Writing STL", [] { EXPECT_TRUE(RunCommandJson("SaveRelief3d")); });
     EXPECT_EQ(ReadStl(path).size(), std::size_t(2 * 29 * 23));
 }
 
-// Clicks on Cancel from the save's working threads, mid-way and over its last
-// frames, as the mesh replaces an earlier file: every click the screen showed
-// on a live Cancel keeps the earlier file byte for byte; otherwise the new
-// mesh is whole. Nothing else is left in the folder.
-TEST_F(SaveRelief3dGui, ClicksSweptOverTheLastFramesKeepTheOldFileWhenShownLive)
+// Presses of Cancel, by each door, from the save's working threads, mid-way
+// and over its last frames, as the mesh replaces an earlier file: every press
+// the screen showed on a live Cancel keeps the earlier file byte for byte;
+// otherwise the new mesh is whole. Nothing else is left in the folder.
+TEST_F(SaveRelief3dGui, PressesSweptOverTheLastFramesKeepTheOldFileWhenShownLive)
 {
     const std::string earlier = "the earlier file";
     const std::string path = dir / "grid.stl";
@@ -712,7 +702,7 @@ TEST_F(SaveRelief3dGui, ClicksSweptOverTheLastFramesKeepTheOldFileWhenShownLive)
         EXPECT_EQ(ReadStl(path).size(), std::size_t(2 * 29 * 23)) << "the mesh went in only in part";
         return true;
     };
-    EXPECT_GT(SweepPresses(command), 0) << "no click met a live Cancel";
+    EXPECT_GT(SweepPresses(command), 0) << "a door met no live Cancel";
 }
 
 TEST_F(SaveRelief3dGui, FastPathWritesTheWholeGrid)

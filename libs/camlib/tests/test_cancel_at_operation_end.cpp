@@ -35,10 +35,30 @@ namespace {
 
 constexpr double kEndTool = 3.175;
 
+// What of an operation's steps and shape a quick form sets; 0 leaves the
+// operation's own.
+struct EndSteps {
+    double stepoverMM = 0;
+    double stepdownMM = 0;
+    // The square about the part it follows.
+    bool square = false;
+};
+
 template <class Op>
-std::shared_ptr<Op> EndOp(cltest::JobCutter cutter)
+std::shared_ptr<Op> EndOp(cltest::JobCutter cutter, const EndSteps& steps = {})
 {
-    return cancel_kit::OpWithTool<Op>(cutter, kEndTool, 0.05);
+    auto op = cancel_kit::OpWithTool<Op>(cutter, kEndTool, 0.05);
+    // Each set only on the kinds that have it.
+    if constexpr (requires { op->SetStepover(Dimension::FromMM(1.0)); })
+        if (steps.stepoverMM > 0)
+            op->SetStepover(Dimension::FromMM(steps.stepoverMM));
+    if constexpr (requires { op->SetStepdown(Dimension::FromMM(1.0)); })
+        if (steps.stepdownMM > 0)
+            op->SetStepdown(Dimension::FromMM(steps.stepdownMM));
+    if constexpr (requires { op->AddContour(cancel_kit::SquareAbout(1.0)); })
+        if (steps.square)
+            op->AddContour(cancel_kit::SquareAbout(18.0));
+    return op;
 }
 
 using MakeOp = std::function<std::shared_ptr<CMachineOp>()>;
@@ -48,35 +68,19 @@ using MakeOp = std::function<std::shared_ptr<CMachineOp>()>;
 // the stock alone, ones that work on the part's surface (roughing keeps the
 // levels a cancel cut short), and holes.
 const MakeOp kEndFacing = [] {
-    auto op = EndOp<bvOpFace>(cltest::JobCutter::kFlat);
-    op->SetStepover(Dimension::FromMM(1.5));
-    op->SetStepdown(Dimension::FromMM(2.0));
+    auto op = EndOp<bvOpFace>(cltest::JobCutter::kFlat, {.stepoverMM = 1.5, .stepdownMM = 2.0});
     op->SetMaxDepth(4.0);
     return op;
 };
 const MakeOp kEndPocket = [] {
-    auto op = EndOp<bvOpPocket>(cltest::JobCutter::kFlat);
-    op->SetStepover(Dimension::FromMM(1.5));
-    op->SetStepdown(Dimension::FromMM(2.0));
-    op->AddContour(cancel_kit::SquareAbout(18.0));
-    return op;
+    return EndOp<bvOpPocket>(cltest::JobCutter::kFlat, {.stepoverMM = 1.5, .stepdownMM = 2.0, .square = true});
 };
 const MakeOp kEndContour = [] {
-    auto op = EndOp<bvOpContour>(cltest::JobCutter::kFlat);
-    op->SetStepdown(Dimension::FromMM(2.0));
-    op->AddContour(cancel_kit::SquareAbout(18.0));
-    return op;
+    return EndOp<bvOpContour>(cltest::JobCutter::kFlat, {.stepdownMM = 2.0, .square = true});
 };
-const MakeOp kEndParallel = [] {
-    auto op = EndOp<bvOpParallelFinish>(cltest::JobCutter::kBall);
-    op->SetStepover(Dimension::FromMM(1.5));
-    return op;
-};
+const MakeOp kEndParallel = [] { return EndOp<bvOpParallelFinish>(cltest::JobCutter::kBall, {.stepoverMM = 1.5}); };
 const MakeOp kEndRough = [] {
-    auto op = EndOp<bvOpRough>(cltest::JobCutter::kFlat);
-    op->SetStepover(Dimension::FromMM(1.5));
-    op->SetStepdown(Dimension::FromMM(2.0));
-    return op;
+    return EndOp<bvOpRough>(cltest::JobCutter::kFlat, {.stepoverMM = 1.5, .stepdownMM = 2.0});
 };
 const MakeOp kEndDrill = [] {
     auto op = EndOp<bvOpDrilling>(cltest::JobCutter::kFlat);
