@@ -88,6 +88,16 @@ struct LineworkGraph {
 void MakeNodes(LineworkGraph& g, std::vector<CPolyline>& pieces);
 void CutIntoEdges(LineworkGraph& g, std::vector<CPolyline>& pieces);
 
+// Two nodes (numbered from 0 to the count given) a link joins.
+using LineworkLink = std::pair<std::uint32_t, std::uint32_t>;
+
+// Odd nodes paired up along a spanning forest of the links, taken in their
+// order (LineworkPairing.cpp): `paired` marks the links whose leaving out
+// makes every node of a tree even. A tree that holds an odd number of odd
+// nodes is left as it is, and false returned.
+bool PairOddNodes(const LineworkGraph& g, std::size_t count, const std::vector<LineworkLink>& links,
+                  std::vector<std::uint8_t>& odd, std::vector<bool>& paired);
+
 // Repeats and overlaps (LineworkRepeats.cpp): an edge drawn again along the
 // same course is kept once and counted; the copies then decide which stretches
 // were drawn over and which two figures share.

@@ -29,7 +29,12 @@ bool DropInsideLines(LineworkGraph& g, const std::vector<LineworkEdge>& part, st
         std::vector<std::uint32_t> edges;
     };
     std::vector<Chain> chains;
-    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> chainsAt;
+    // The junctions the inside lines join, numbered in the order met.
+    std::unordered_map<std::uint32_t, std::uint32_t> junction;
+    auto number = [&](std::uint32_t n) {
+        return junction.try_emplace(n, static_cast<std::uint32_t>(junction.size())).first->second;
+    };
+    std::vector<LineworkLink> links;
     std::vector<bool> chained(part.size(), false);
     for (std::uint32_t e0 = 0; e0 < part.size(); ++e0) {
         g.Poll(e0);
@@ -53,52 +58,27 @@ bool DropInsideLines(LineworkGraph& g, const std::vector<LineworkEdge>& part, st
         }
         if (chain.u == chain.v)
             continue;
-        chainsAt[chain.u].push_back(static_cast<std::uint32_t>(chains.size()));
-        chainsAt[chain.v].push_back(static_cast<std::uint32_t>(chains.size()));
+        const std::uint32_t u = number(chain.u);
+        links.emplace_back(u, number(chain.v));
         chains.push_back(std::move(chain));
     }
     // The odd nodes must all lie on inside lines.
-    std::unordered_map<std::uint32_t, std::uint8_t> odd;
+    std::vector<std::uint8_t> odd(junction.size(), 0);
+    bool anyOdd = false;
     for (const auto& [n, list] : at)
         if (list.size() % 2) {
-            if (chainsAt.find(n) == chainsAt.end())
+            const auto it = junction.find(n);
+            if (it == junction.end())
                 return false;
-            odd[n] = 1;
+            odd[it->second] = 1;
+            anyOdd = true;
         }
-    if (odd.empty() || chains.empty())
+    if (!anyOdd || chains.empty())
         return false;
-    // A spanning forest of the inside lines, by a search of our own.
-    std::unordered_map<std::uint32_t, std::uint32_t> parentChain;
-    std::vector<std::uint32_t> order;
-    for (const auto& [root, list] : chainsAt) {
-        if (parentChain.count(root))
-            continue;
-        parentChain[root] = kNoNode;
-        const std::size_t begin = order.size();
-        order.push_back(root);
-        for (std::size_t k = begin; k < order.size(); ++k) {
-            g.Poll(k);
-            const std::uint32_t n = order[k];
-            for (std::uint32_t c : chainsAt[n]) {
-                const std::uint32_t other = chains[c].u == n ? chains[c].v : chains[c].u;
-                if (parentChain.emplace(other, c).second)
-                    order.push_back(other);
-            }
-        }
-    }
-    std::vector<bool> dropChain(chains.size(), false);
-    for (std::size_t k = order.size(); k-- > 0;) {
-        const std::uint32_t n = order[k];
-        const auto it = odd.find(n);
-        if (it == odd.end() || !it->second)
-            continue;
-        const std::uint32_t c = parentChain[n];
-        if (c == kNoNode)
-            return false;  // a tree of inside lines with an odd number of odd nodes
-        dropChain[c] = true;
-        it->second = 0;
-        odd[chains[c].u == n ? chains[c].v : chains[c].u] ^= 1;
-    }
+    // A tree of inside lines with an odd number of odd nodes has no choice.
+    std::vector<bool> dropChain;
+    if (!PairOddNodes(g, junction.size(), links, odd, dropChain))
+        return false;
     for (std::uint32_t c = 0; c < chains.size(); ++c)
         if (dropChain[c])
             for (std::uint32_t e : chains[c].edges) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <unordered_map>
 
 #include "LineworkCourse.h"
 #include "LineworkGraph.h"
@@ -35,7 +34,7 @@ bool SameCourse(const LineworkEdge& e, const LineworkEdge& f, double tol)
 // the nearest such nodes), calling `toggle` on each edge of the pairing; a
 // tree holding an odd number of odd nodes is left as it is.
 template <class Toggle>
-void PairOddNodes(LineworkGraph& g, std::vector<std::uint8_t>& odd, Toggle toggle)
+void PairAlongRepeats(LineworkGraph& g, std::vector<std::uint8_t>& odd, Toggle toggle)
 {
     const auto& edges = g.edges;
     const auto& copies = g.copies;
@@ -51,55 +50,15 @@ void PairOddNodes(LineworkGraph& g, std::vector<std::uint8_t>& odd, Toggle toggl
     std::sort(candidates.begin(), candidates.end(), [&](std::uint32_t x, std::uint32_t y) {
         return length[x] != length[y] ? length[x] < length[y] : x < y;
     });
-    std::vector<std::uint32_t> tree(g.degree.size());
-    std::iota(tree.begin(), tree.end(), 0u);
-    auto root = [&](std::uint32_t n) {
-        while (tree[n] != n)
-            n = tree[n] = tree[tree[n]];
-        return n;
-    };
-    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> forest;
-    for (std::uint32_t i : candidates) {
-        const std::uint32_t ra = root(edges[i].a), rb = root(edges[i].b);
-        if (ra == rb)
-            continue;
-        tree[ra] = rb;
-        forest[edges[i].a].push_back(i);
-        forest[edges[i].b].push_back(i);
-    }
-    // Each tree from a root, by a search of our own; the odd nodes are
-    // paired up from the leaves.
-    std::unordered_map<std::uint32_t, std::uint32_t> parentEdge;
-    std::vector<std::uint32_t> order;
-    for (const auto& [start, list] : forest) {
-        if (parentEdge.count(start))
-            continue;
-        parentEdge[start] = kNoNode;
-        const std::size_t begin = order.size();
-        order.push_back(start);
-        std::size_t oddCount = 0;
-        for (std::size_t k = begin; k < order.size(); ++k) {
-            g.Poll(k);
-            const std::uint32_t n = order[k];
-            oddCount += odd[n];
-            for (std::uint32_t i : forest[n]) {
-                const std::uint32_t other = edges[i].a == n ? edges[i].b : edges[i].a;
-                if (parentEdge.emplace(other, i).second)
-                    order.push_back(other);
-            }
-        }
-        if (oddCount % 2)
-            continue;
-        for (std::size_t k = order.size(); k-- > begin;) {
-            const std::uint32_t n = order[k];
-            const std::uint32_t i = parentEdge[n];
-            if (!odd[n] || i == kNoNode)
-                continue;
-            toggle(i);
-            odd[n] = 0;
-            odd[edges[i].a == n ? edges[i].b : edges[i].a] ^= 1;
-        }
-    }
+    std::vector<LineworkLink> links;
+    links.reserve(candidates.size());
+    for (std::uint32_t i : candidates)
+        links.emplace_back(edges[i].a, edges[i].b);
+    std::vector<bool> paired;
+    PairOddNodes(g, g.degree.size(), links, odd, paired);
+    for (std::size_t l = 0; l < links.size(); ++l)
+        if (paired[l])
+            toggle(candidates[l]);
 }
 
 }  // namespace
@@ -191,10 +150,10 @@ void CancelSharedStretches(LineworkGraph& g)
     for (std::uint32_t i = 0; i < edges.size(); ++i)
         if (g.repeatOf[i] != kNoNode && drawnOver[edges[i].piece])
             --g.copies[g.repeatOf[i]];
-    PairOddNodes(g, odd, [&](std::uint32_t i) { --g.copies[i]; });
+    PairAlongRepeats(g, odd, [&](std::uint32_t i) { --g.copies[i]; });
     for (std::uint32_t n = 0; n < g.degree.size(); ++n)
         odd[n] = g.degree[n] % 2;
-    PairOddNodes(g, odd, [&](std::uint32_t i) {
+    PairAlongRepeats(g, odd, [&](std::uint32_t i) {
         g.alive[i] = false;
         g.insidePiece[edges[i].piece] = true;
         --g.degree[edges[i].a];
