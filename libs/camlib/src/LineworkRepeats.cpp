@@ -44,12 +44,13 @@ void PairAlongRepeats(LineworkGraph& g, std::vector<std::uint8_t>& odd, Toggle t
             candidates.push_back(i);
     if (candidates.empty())
         return;
-    std::vector<double> length(edges.size(), 0);
+    std::vector<std::pair<LineworkLinkPlace, std::uint32_t>> byPlace;
+    byPlace.reserve(candidates.size());
     for (std::uint32_t i : candidates)
-        length[i] = edges[i].line.LengthXY();
-    std::sort(candidates.begin(), candidates.end(), [&](std::uint32_t x, std::uint32_t y) {
-        return length[x] != length[y] ? length[x] < length[y] : x < y;
-    });
+        byPlace.emplace_back(LineworkLinkPlace(g, edges[i].a, edges[i].b, edges[i].line.LengthXY()), i);
+    std::sort(byPlace.begin(), byPlace.end());
+    for (std::size_t k = 0; k < byPlace.size(); ++k)
+        candidates[k] = byPlace[k].second;
     std::vector<LineworkLink> links;
     links.reserve(candidates.size());
     for (std::uint32_t i : candidates)
@@ -59,6 +60,130 @@ void PairAlongRepeats(LineworkGraph& g, std::vector<std::uint8_t>& odd, Toggle t
     for (std::size_t l = 0; l < links.size(); ++l)
         if (paired[l])
             toggle(candidates[l]);
+}
+
+// Whether a node lies part way along a stretch two figures share: the
+// stretch passes straight through it drawn as many times each side, and
+// every other line there is drawn once. The line ending there (a title
+// block's column on the side it shares with the frame) divides a figure:
+// no figure parts from the stretch there.
+bool WithinAStretch(const LineworkGraph& g, std::uint32_t n)
+{
+    std::uint32_t through[2], count = 0;
+    for (std::uint32_t i : g.adjacency[n]) {
+        if (!g.alive[i] || g.copies[i] == 1)
+            continue;
+        if (count == 2 || g.edges[i].a == g.edges[i].b)
+            return false;
+        through[count++] = i;
+    }
+    return count == 2 && g.copies[through[0]] == g.copies[through[1]] &&
+           OffStraight(LeavingAngleAt(g.edges[through[0]], n), LeavingAngleAt(g.edges[through[1]], n)) < kStraightOn;
+}
+
+// The live edge leaving node n straight on from edge e, where e is the
+// same for it; kNoNode where none.
+std::uint32_t StraightOnFrom(const LineworkGraph& g, std::uint32_t n, std::uint32_t e)
+{
+    auto partner = [&](std::uint32_t from) {
+        std::uint32_t best = kNoNode;
+        double off = kStraightOn;
+        const double angle = LeavingAngleAt(g.edges[from], n);
+        for (std::uint32_t i : g.adjacency[n]) {
+            if (i == from || !g.alive[i] || g.edges[i].a == g.edges[i].b)
+                continue;
+            const double o = OffStraight(angle, LeavingAngleAt(g.edges[i], n));
+            if (o < off) {
+                off = o;
+                best = i;
+            }
+        }
+        return best;
+    };
+    const std::uint32_t other = partner(e);
+    return other != kNoNode && partner(other) == e ? other : kNoNode;
+}
+
+// Whether a line at node n, from edge `first` straight on through the lines
+// it crosses, ends on a line passing through or where `onStretch` says (the
+// edges on the way in `run`): a title block's column or row, from the side
+// the block shares with the frame.
+template <class OnStretch>
+bool FollowStem(const LineworkGraph& g, std::uint32_t n, std::uint32_t first, std::vector<std::uint32_t>& run,
+                std::vector<std::uint32_t>& onRun, std::uint32_t& runs, OnStretch onStretch)
+{
+    auto standsOnALine = [&](std::uint32_t at, std::uint32_t e) {
+        if (onStretch(at))
+            return true;
+        for (std::uint32_t i : g.adjacency[at])
+            if (i != e && g.alive[i] && StraightOnFrom(g, at, i) != kNoNode && StraightOnFrom(g, at, i) != e)
+                return true;
+        return false;
+    };
+    run.assign(1, first);
+    onRun[first] = ++runs;
+    std::uint32_t e = first, at = g.edges[e].a == n ? g.edges[e].b : g.edges[e].a;
+    while (true) {
+        const std::uint32_t next = StraightOnFrom(g, at, e);
+        if (next == kNoNode || g.copies[next] != 1)
+            return next == kNoNode && standsOnALine(at, e);
+        if (onRun[next] == runs)
+            return false;
+        onRun[next] = runs;
+        run.push_back(next);
+        e = next;
+        at = g.edges[e].a == at ? g.edges[e].b : g.edges[e].a;
+    }
+}
+
+// The nodes part way along stretches drawn more than once where a line that
+// divides a figure ends (see WithinAStretch and FollowStem).
+std::vector<std::uint32_t> FindStems(const LineworkGraph& g)
+{
+    std::vector<std::uint32_t> stems, run, onRun(g.edges.size(), kNoNode);
+    std::uint32_t runs = 0;
+    auto onStretch = [&](std::uint32_t at) { return WithinAStretch(g, at); };
+    for (std::uint32_t n = 0; n < g.degree.size(); ++n) {
+        if (g.degree[n] % 2 == 0 || !WithinAStretch(g, n))
+            continue;
+        bool all = true, any = false;
+        for (std::uint32_t first : g.adjacency[n])
+            if (g.alive[first] && g.copies[first] == 1 && g.edges[first].a != g.edges[first].b) {
+                any = true;
+                all = all && FollowStem(g, n, first, run, onRun, runs, onStretch);
+            }
+        if (any && all)
+            stems.push_back(n);
+    }
+    return stems;
+}
+
+// Where a shared stretch cancels, the lines that ended part way along it
+// end on nothing: each is left out straight on, through the lines it
+// crosses, to where it ends on a line passing through or on another such
+// stretch, as the block's lines dividing it are.
+template <class LeaveOut>
+void DropStemsOfCancelledStretches(LineworkGraph& g, const std::vector<std::uint32_t>& stems, LeaveOut leaveOut)
+{
+    std::vector<std::uint8_t> cancelled(g.degree.size(), 0);
+    for (std::uint32_t n : stems) {
+        bool live = false;
+        for (std::uint32_t i : g.adjacency[n])
+            live = live || (g.alive[i] && g.copies[i] > 1);
+        cancelled[n] = !live;
+    }
+    auto onStretch = [&](std::uint32_t at) { return cancelled[at] != 0; };
+    std::vector<std::uint32_t> run, onRun(g.edges.size(), kNoNode);
+    std::uint32_t runs = 0;
+    for (std::uint32_t n : stems) {
+        if (!cancelled[n])
+            continue;
+        for (std::uint32_t first : g.adjacency[n])
+            if (g.alive[first] && g.copies[first] == 1 && g.edges[first].a != g.edges[first].b &&
+                FollowStem(g, n, first, run, onRun, runs, onStretch))
+                for (std::uint32_t i : run)
+                    leaveOut(i);
+    }
 }
 
 }  // namespace
@@ -129,6 +254,12 @@ void CancelSharedStretches(LineworkGraph& g)
             odd[edges[i].a] ^= 1;
             odd[edges[i].b] ^= 1;
         }
+    // A line ending part way along a stretch drawn more than once is odd by
+    // itself, not by where a stretch drawn again ends, nor where a figure
+    // parts from it. Judged by the copies as drawn.
+    const std::vector<std::uint32_t> stems = FindStems(g);
+    for (std::uint32_t n : stems)
+        odd[n] = 0;
     // A piece drawn wholly over others whose ends are odd is such a stretch:
     // it loses its copies. The rest are paired up.
     const std::size_t pieces = g.pieceEnds.size();
@@ -153,12 +284,16 @@ void CancelSharedStretches(LineworkGraph& g)
     PairAlongRepeats(g, odd, [&](std::uint32_t i) { --g.copies[i]; });
     for (std::uint32_t n = 0; n < g.degree.size(); ++n)
         odd[n] = g.degree[n] % 2;
-    PairAlongRepeats(g, odd, [&](std::uint32_t i) {
+    for (std::uint32_t n : stems)
+        odd[n] = 0;
+    auto leaveOut = [&](std::uint32_t i) {
         g.alive[i] = false;
         g.insidePiece[edges[i].piece] = true;
         --g.degree[edges[i].a];
         --g.degree[edges[i].b];
-    });
+    };
+    PairAlongRepeats(g, odd, leaveOut);
+    DropStemsOfCancelledStretches(g, stems, leaveOut);
 }
 
 }  // namespace linework
