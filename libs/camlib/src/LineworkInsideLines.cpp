@@ -1,6 +1,8 @@
 // Lines inside a part: a diagonal, a divider, a shared side, a mitre between
 // a frame's outer and inner corners.
 
+#include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "LineworkCourse.h"
@@ -28,12 +30,20 @@ void DropDividers(LineworkGraph& g, const std::vector<LineworkEdge>& part, std::
         around[part[e].a].emplace_back(LeavingAngle(p.begin(), p.end()), 2 * e);
         around[part[e].b].emplace_back(LeavingAngle(p.rbegin(), p.rend()), 2 * e + 1);
     }
-    // Each end's partner: the end leaving its node straight the other way.
+    // Each end's partner: the end leaving its node straight the other way,
+    // looked up among the node's ends in the order of their ways, so that a
+    // node many lines meet at costs no more than sorting them.
     std::vector<std::uint32_t> straightOn(2 * part.size(), kNoNode);
-    for (const auto& [n, list] : around)
+    const double pi = std::acos(-1.0);
+    for (auto& [n, list] : around) {
+        std::sort(list.begin(), list.end());
         for (std::size_t i = 0; i < list.size(); ++i) {
+            const double opposite = list[i].first > 0 ? list[i].first - pi : list[i].first + pi;
+            const auto at = std::lower_bound(list.begin(), list.end(), std::make_pair(opposite, 0u));
+            const std::size_t k = static_cast<std::size_t>(at - list.begin());
             double best = kStraightOn;
-            for (std::size_t j = 0; j < list.size(); ++j) {
+            // The ends nearest the opposite way, on either side of it, round the circle.
+            for (const std::size_t j : {k % list.size(), (k + list.size() - 1) % list.size()}) {
                 const double off = OffStraight(list[i].first, list[j].first);
                 if (j != i && off < best) {
                     best = off;
@@ -41,6 +51,7 @@ void DropDividers(LineworkGraph& g, const std::vector<LineworkEdge>& part, std::
                 }
             }
         }
+    }
     auto mutual = [&](std::uint32_t end) {
         const std::uint32_t o = straightOn[end];
         return o != kNoNode && straightOn[o] == end ? o : kNoNode;
