@@ -112,12 +112,25 @@ template <class OnStretch>
 bool FollowStem(const LineworkGraph& g, std::uint32_t n, std::uint32_t first, std::vector<std::uint32_t>& run,
                 std::vector<std::uint32_t>& onRun, std::uint32_t& runs, OnStretch onStretch)
 {
+    // Two other lines there leave it in opposite ways, found among their
+    // ways sorted, so that a node many lines meet at costs a sort.
+    std::vector<double> ways;
     auto standsOnALine = [&](std::uint32_t at, std::uint32_t e) {
         if (onStretch(at))
             return true;
+        ways.clear();
         for (std::uint32_t i : g.adjacency[at])
-            if (i != e && g.alive[i] && StraightOnFrom(g, at, i) != kNoNode && StraightOnFrom(g, at, i) != e)
-                return true;
+            if (i != e && g.alive[i] && g.edges[i].a != g.edges[i].b)
+                ways.push_back(LeavingAngleAt(g.edges[i], at));
+        std::sort(ways.begin(), ways.end());
+        const double pi = std::acos(-1.0);
+        for (std::size_t k = 0; k < ways.size(); ++k) {
+            const double opposite = ways[k] > 0 ? ways[k] - pi : ways[k] + pi;
+            const auto j = static_cast<std::size_t>(std::lower_bound(ways.begin(), ways.end(), opposite) - ways.begin());
+            for (const std::size_t m : {j % ways.size(), (j + ways.size() - 1) % ways.size()})
+                if (m != k && OffStraight(ways[k], ways[m]) < kStraightOn)
+                    return true;
+        }
         return false;
     };
     run.assign(1, first);
