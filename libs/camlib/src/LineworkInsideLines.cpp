@@ -74,8 +74,11 @@ void DropDividers(LineworkGraph& g, const std::vector<LineworkEdge>& part, std::
         run.assign(1, e0);
         seen[e0] = true;
         bool divides = true;
+        // The nodes the run ends at, one each way.
+        std::uint32_t stops[2] = {kNoNode, kNoNode};
         // From each end of the first edge, straight on through inside lines.
         for (std::uint32_t end : {2 * e0, 2 * e0 + 1}) {
+            std::uint32_t& stop = stops[end - 2 * e0];
             while (true) {
                 std::uint32_t next = mutual(end);
                 const auto& here = around[end % 2 ? part[end / 2].b : part[end / 2].a];
@@ -83,6 +86,7 @@ void DropDividers(LineworkGraph& g, const std::vector<LineworkEdge>& part, std::
                     next = here[0].second == end ? here[1].second : here[0].second;
                 if (next == kNoNode || !inside(next / 2)) {
                     divides = divides && next == kNoNode && standsOnALine(end);
+                    stop = end % 2 ? part[end / 2].b : part[end / 2].a;
                     break;
                 }
                 if (seen[next / 2]) {
@@ -94,7 +98,8 @@ void DropDividers(LineworkGraph& g, const std::vector<LineworkEdge>& part, std::
                 end = next ^ 1u;
             }
         }
-        if (!divides)
+        // A loop hanging from a line (a mark's triangle) is a figure.
+        if (!divides || stops[0] == stops[1])
             continue;
         for (std::uint32_t e : run) {
             kept[e] = false;

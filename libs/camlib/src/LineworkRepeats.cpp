@@ -159,13 +159,13 @@ std::vector<std::uint32_t> FindStems(const LineworkGraph& g)
     for (std::uint32_t n = 0; n < g.degree.size(); ++n) {
         if (g.degree[n] % 2 == 0 || !WithinAStretch(g, n))
             continue;
-        bool all = true, any = false;
+        // A figure's corner on the stretch (a side turning onto it) leads
+        // to no such line; a mark standing on it beside a figure does.
+        bool any = false;
         for (std::uint32_t first : g.adjacency[n])
-            if (g.alive[first] && g.copies[first] == 1 && g.edges[first].a != g.edges[first].b) {
-                any = true;
-                all = all && FollowStem(g, n, first, run, onRun, runs, onStretch);
-            }
-        if (any && all)
+            if (!any && g.alive[first] && g.copies[first] == 1 && g.edges[first].a != g.edges[first].b)
+                any = FollowStem(g, n, first, run, onRun, runs, onStretch);
+        if (any)
             stems.push_back(n);
     }
     return stems;
