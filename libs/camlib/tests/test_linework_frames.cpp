@@ -93,12 +93,29 @@ Frame MakeFrame(std::mt19937& random)
     const Box block{frame.x1 - bw, frame.y0, frame.x1, frame.y0 + bh};
     DrawBox(block, f.pieces);
     // Marks across the margin, from the sheet's edge to the frame's, none
-    // going on as the block's side.
-    for (double x : marks)
-        if (x != block.x0) {
-            f.pieces.push_back(Segment(x, 0, x, margin));
-            f.pieces.push_back(Segment(x, h, x, h - margin));
-        }
+    // going on as the block's side; some with a triangle whose tip is on the
+    // frame, the mark through it (a hole in the margin).
+    for (double x : marks) {
+        if (x == block.x0)
+            continue;
+        f.pieces.push_back(Segment(x, 0, x, margin));
+        f.pieces.push_back(Segment(x, h, x, h - margin));
+        // Apart from the other marks and the block's side: triangles that
+        // overlap are another drawing.
+        bool apart = std::fabs(x - block.x0) > 1;
+        for (double other : marks)
+            apart = apart && (other == x || std::fabs(other - x) > 2);
+        if (random() % 2 == 0 || !apart)
+            continue;
+        const double y = margin / 2;
+        f.pieces.push_back(Segment(x, margin, x - 1, y));
+        f.pieces.push_back(Segment(x - 1, y, x + 1, y));
+        f.pieces.push_back(Segment(x + 1, y, x, margin));
+        CPolyline tip;
+        for (const auto& [px, py] : {std::pair{x, margin}, {x - 1, y}, {x + 1, y}})
+            tip.Add(Point(px, py, 0));
+        f.figures.push_back(std::move(tip));
+    }
     f.figures.push_back(block.Ring());
     std::vector<double> rows = Between(random, block.y0, block.y1, static_cast<int>(random() % 5));
     for (double y : rows)
