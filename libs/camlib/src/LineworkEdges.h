@@ -3,6 +3,7 @@
 // edges cut into outlines where they pass a node twice.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -27,6 +28,25 @@ struct LineworkEdge {
     std::uint32_t piece;
     CPolyline line;
 };
+
+// The way an edge leaves one of its end nodes.
+inline double LeavingAngleAt(const LineworkEdge& e, std::uint32_t node)
+{
+    const auto& p = e.line.points;
+    return e.a == node ? LeavingAngle(p.begin(), p.end()) : LeavingAngle(p.rbegin(), p.rend());
+}
+
+// Two lines leaving a node this close to opposite ways are one line passing
+// through it (radians): lines drawn straight are so to a rounding, and a
+// polygon drawn for a curve turns by more at its corners.
+constexpr double kStraightOn = 0.002;
+
+// How far from opposite ways two lines leave a node.
+inline double OffStraight(double angle, double other)
+{
+    const double pi = std::acos(-1.0);
+    return pi - std::fabs(std::remainder(angle - other, 2 * pi));
+}
 
 // A piece cut at its cuts into edges; its ends are the nodes given.
 inline void CutPiece(const CPolyline& piece, std::uint32_t index, std::uint32_t first, std::uint32_t last,

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,36 @@ struct LineworkGraph {
 // the gap; then the pieces cut into edges between merged nodes.
 void MakeNodes(LineworkGraph& g, std::vector<CPolyline>& pieces);
 void CutIntoEdges(LineworkGraph& g, std::vector<CPolyline>& pieces);
+
+// Two nodes (numbered from 0 to the count given) a link joins.
+using LineworkLink = std::pair<std::uint32_t, std::uint32_t>;
+
+// Where a link between two nodes lies, compared by its length, then by its
+// ends' places: an order no order of the drawing's entities changes.
+struct LineworkLinkPlace {
+    double length;
+    double x0, y0, x1, y1;
+    LineworkLinkPlace(const LineworkGraph& g, std::uint32_t a, std::uint32_t b, double along) : length(along)
+    {
+        const Point &p = g.nodes.pos[a], &q = g.nodes.pos[b];
+        const bool swap = std::make_pair(q.x, q.y) < std::make_pair(p.x, p.y);
+        x0 = swap ? q.x : p.x;
+        y0 = swap ? q.y : p.y;
+        x1 = swap ? p.x : q.x;
+        y1 = swap ? p.y : q.y;
+    }
+    bool operator<(const LineworkLinkPlace& o) const
+    {
+        return std::tie(length, x0, y0, x1, y1) < std::tie(o.length, o.x0, o.y0, o.x1, o.y1);
+    }
+};
+
+// Odd nodes paired up along a spanning forest of the links, taken in their
+// order (LineworkPairing.cpp): `paired` marks the links whose leaving out
+// makes every node of a tree even. A tree that holds an odd number of odd
+// nodes is left as it is, and false returned.
+bool PairOddNodes(const LineworkGraph& g, std::size_t count, const std::vector<LineworkLink>& links,
+                  std::vector<std::uint8_t>& odd, std::vector<bool>& paired);
 
 // Repeats and overlaps (LineworkRepeats.cpp): an edge drawn again along the
 // same course is kept once and counted; the copies then decide which stretches

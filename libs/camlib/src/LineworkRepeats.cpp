@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <unordered_map>
 
 #include "LineworkCourse.h"
 #include "LineworkGraph.h"
@@ -35,7 +34,7 @@ bool SameCourse(const LineworkEdge& e, const LineworkEdge& f, double tol)
 // the nearest such nodes), calling `toggle` on each edge of the pairing; a
 // tree holding an odd number of odd nodes is left as it is.
 template <class Toggle>
-void PairOddNodes(LineworkGraph& g, std::vector<std::uint8_t>& odd, Toggle toggle)
+void PairAlongRepeats(LineworkGraph& g, std::vector<std::uint8_t>& odd, Toggle toggle)
 {
     const auto& edges = g.edges;
     const auto& copies = g.copies;
@@ -45,60 +44,158 @@ void PairOddNodes(LineworkGraph& g, std::vector<std::uint8_t>& odd, Toggle toggl
             candidates.push_back(i);
     if (candidates.empty())
         return;
-    std::vector<double> length(edges.size(), 0);
+    std::vector<std::pair<LineworkLinkPlace, std::uint32_t>> byPlace;
+    byPlace.reserve(candidates.size());
     for (std::uint32_t i : candidates)
-        length[i] = edges[i].line.LengthXY();
-    std::sort(candidates.begin(), candidates.end(), [&](std::uint32_t x, std::uint32_t y) {
-        return length[x] != length[y] ? length[x] < length[y] : x < y;
-    });
-    std::vector<std::uint32_t> tree(g.degree.size());
-    std::iota(tree.begin(), tree.end(), 0u);
-    auto root = [&](std::uint32_t n) {
-        while (tree[n] != n)
-            n = tree[n] = tree[tree[n]];
-        return n;
-    };
-    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> forest;
-    for (std::uint32_t i : candidates) {
-        const std::uint32_t ra = root(edges[i].a), rb = root(edges[i].b);
-        if (ra == rb)
+        byPlace.emplace_back(LineworkLinkPlace(g, edges[i].a, edges[i].b, edges[i].line.LengthXY()), i);
+    std::sort(byPlace.begin(), byPlace.end());
+    for (std::size_t k = 0; k < byPlace.size(); ++k)
+        candidates[k] = byPlace[k].second;
+    std::vector<LineworkLink> links;
+    links.reserve(candidates.size());
+    for (std::uint32_t i : candidates)
+        links.emplace_back(edges[i].a, edges[i].b);
+    std::vector<bool> paired;
+    PairOddNodes(g, g.degree.size(), links, odd, paired);
+    for (std::size_t l = 0; l < links.size(); ++l)
+        if (paired[l])
+            toggle(candidates[l]);
+}
+
+// Whether a node lies part way along a stretch two figures share: the
+// stretch passes straight through it drawn as many times each side, and
+// every other line there is drawn once. The line ending there (a title
+// block's column on the side it shares with the frame) divides a figure:
+// no figure parts from the stretch there.
+bool WithinAStretch(const LineworkGraph& g, std::uint32_t n)
+{
+    std::uint32_t through[2], count = 0;
+    for (std::uint32_t i : g.adjacency[n]) {
+        if (!g.alive[i] || g.copies[i] == 1)
             continue;
-        tree[ra] = rb;
-        forest[edges[i].a].push_back(i);
-        forest[edges[i].b].push_back(i);
+        if (count == 2 || g.edges[i].a == g.edges[i].b)
+            return false;
+        through[count++] = i;
     }
-    // Each tree from a root, by a search of our own; the odd nodes are
-    // paired up from the leaves.
-    std::unordered_map<std::uint32_t, std::uint32_t> parentEdge;
-    std::vector<std::uint32_t> order;
-    for (const auto& [start, list] : forest) {
-        if (parentEdge.count(start))
-            continue;
-        parentEdge[start] = kNoNode;
-        const std::size_t begin = order.size();
-        order.push_back(start);
-        std::size_t oddCount = 0;
-        for (std::size_t k = begin; k < order.size(); ++k) {
-            g.Poll(k);
-            const std::uint32_t n = order[k];
-            oddCount += odd[n];
-            for (std::uint32_t i : forest[n]) {
-                const std::uint32_t other = edges[i].a == n ? edges[i].b : edges[i].a;
-                if (parentEdge.emplace(other, i).second)
-                    order.push_back(other);
+    return count == 2 && g.copies[through[0]] == g.copies[through[1]] &&
+           OffStraight(LeavingAngleAt(g.edges[through[0]], n), LeavingAngleAt(g.edges[through[1]], n)) < kStraightOn;
+}
+
+// The live edge leaving node n straight on from edge e, where e is the
+// same for it; kNoNode where none.
+std::uint32_t StraightOnFrom(const LineworkGraph& g, std::uint32_t n, std::uint32_t e)
+{
+    auto partner = [&](std::uint32_t from) {
+        std::uint32_t best = kNoNode;
+        double off = kStraightOn;
+        const double angle = LeavingAngleAt(g.edges[from], n);
+        for (std::uint32_t i : g.adjacency[n]) {
+            if (i == from || !g.alive[i] || g.edges[i].a == g.edges[i].b)
+                continue;
+            const double o = OffStraight(angle, LeavingAngleAt(g.edges[i], n));
+            if (o < off) {
+                off = o;
+                best = i;
             }
         }
-        if (oddCount % 2)
-            continue;
-        for (std::size_t k = order.size(); k-- > begin;) {
-            const std::uint32_t n = order[k];
-            const std::uint32_t i = parentEdge[n];
-            if (!odd[n] || i == kNoNode)
-                continue;
-            toggle(i);
-            odd[n] = 0;
-            odd[edges[i].a == n ? edges[i].b : edges[i].a] ^= 1;
+        return best;
+    };
+    const std::uint32_t other = partner(e);
+    return other != kNoNode && partner(other) == e ? other : kNoNode;
+}
+
+// Whether a line at node n, from edge `first` straight on through the lines
+// it crosses, ends on a line passing through or where `onStretch` says (the
+// edges on the way in `run`): a title block's column or row, from the side
+// the block shares with the frame.
+template <class OnStretch>
+bool FollowStem(const LineworkGraph& g, std::uint32_t n, std::uint32_t first, std::vector<std::uint32_t>& run,
+                std::vector<std::uint32_t>& onRun, std::uint32_t& runs, OnStretch onStretch)
+{
+    // Two other lines there leave it in opposite ways, found among their
+    // ways sorted, so that a node many lines meet at costs a sort.
+    std::vector<double> ways;
+    auto standsOnALine = [&](std::uint32_t at, std::uint32_t e) {
+        if (onStretch(at))
+            return true;
+        ways.clear();
+        for (std::uint32_t i : g.adjacency[at])
+            if (i != e && g.alive[i] && g.edges[i].a != g.edges[i].b)
+                ways.push_back(LeavingAngleAt(g.edges[i], at));
+        std::sort(ways.begin(), ways.end());
+        const double pi = std::acos(-1.0);
+        for (std::size_t k = 0; k < ways.size(); ++k) {
+            const double opposite = ways[k] > 0 ? ways[k] - pi : ways[k] + pi;
+            const auto j = static_cast<std::size_t>(std::lower_bound(ways.begin(), ways.end(), opposite) - ways.begin());
+            for (const std::size_t m : {j % ways.size(), (j + ways.size() - 1) % ways.size()})
+                if (m != k && OffStraight(ways[k], ways[m]) < kStraightOn)
+                    return true;
         }
+        return false;
+    };
+    run.assign(1, first);
+    onRun[first] = ++runs;
+    std::uint32_t e = first, at = g.edges[e].a == n ? g.edges[e].b : g.edges[e].a;
+    while (true) {
+        const std::uint32_t next = StraightOnFrom(g, at, e);
+        if (next == kNoNode || g.copies[next] != 1)
+            return next == kNoNode && standsOnALine(at, e);
+        if (onRun[next] == runs)
+            return false;
+        onRun[next] = runs;
+        run.push_back(next);
+        e = next;
+        at = g.edges[e].a == at ? g.edges[e].b : g.edges[e].a;
+    }
+}
+
+// The nodes part way along stretches drawn more than once where a line that
+// divides a figure ends (see WithinAStretch and FollowStem).
+std::vector<std::uint32_t> FindStems(const LineworkGraph& g)
+{
+    std::vector<std::uint32_t> stems, run, onRun(g.edges.size(), kNoNode);
+    std::uint32_t runs = 0;
+    auto onStretch = [&](std::uint32_t at) { return WithinAStretch(g, at); };
+    for (std::uint32_t n = 0; n < g.degree.size(); ++n) {
+        if (g.degree[n] % 2 == 0 || !WithinAStretch(g, n))
+            continue;
+        // A figure's corner on the stretch (a side turning onto it) leads
+        // to no such line; a mark standing on it beside a figure does.
+        bool any = false;
+        for (std::uint32_t first : g.adjacency[n])
+            if (!any && g.alive[first] && g.copies[first] == 1 && g.edges[first].a != g.edges[first].b)
+                any = FollowStem(g, n, first, run, onRun, runs, onStretch);
+        if (any)
+            stems.push_back(n);
+    }
+    return stems;
+}
+
+// Where a shared stretch cancels, the lines that ended part way along it
+// end on nothing: each is left out straight on, through the lines it
+// crosses, to where it ends on a line passing through or on another such
+// stretch, as the block's lines dividing it are.
+template <class LeaveOut>
+void DropStemsOfCancelledStretches(LineworkGraph& g, const std::vector<std::uint32_t>& stems, LeaveOut leaveOut)
+{
+    std::vector<std::uint8_t> cancelled(g.degree.size(), 0);
+    for (std::uint32_t n : stems) {
+        bool live = false;
+        for (std::uint32_t i : g.adjacency[n])
+            live = live || (g.alive[i] && g.copies[i] > 1);
+        cancelled[n] = !live;
+    }
+    auto onStretch = [&](std::uint32_t at) { return cancelled[at] != 0; };
+    std::vector<std::uint32_t> run, onRun(g.edges.size(), kNoNode);
+    std::uint32_t runs = 0;
+    for (std::uint32_t n : stems) {
+        if (!cancelled[n])
+            continue;
+        for (std::uint32_t first : g.adjacency[n])
+            if (g.alive[first] && g.copies[first] == 1 && g.edges[first].a != g.edges[first].b &&
+                FollowStem(g, n, first, run, onRun, runs, onStretch))
+                for (std::uint32_t i : run)
+                    leaveOut(i);
     }
 }
 
@@ -170,6 +267,12 @@ void CancelSharedStretches(LineworkGraph& g)
             odd[edges[i].a] ^= 1;
             odd[edges[i].b] ^= 1;
         }
+    // A line ending part way along a stretch drawn more than once is odd by
+    // itself, not by where a stretch drawn again ends, nor where a figure
+    // parts from it. Judged by the copies as drawn.
+    const std::vector<std::uint32_t> stems = FindStems(g);
+    for (std::uint32_t n : stems)
+        odd[n] = 0;
     // A piece drawn wholly over others whose ends are odd is such a stretch:
     // it loses its copies. The rest are paired up.
     const std::size_t pieces = g.pieceEnds.size();
@@ -191,15 +294,19 @@ void CancelSharedStretches(LineworkGraph& g)
     for (std::uint32_t i = 0; i < edges.size(); ++i)
         if (g.repeatOf[i] != kNoNode && drawnOver[edges[i].piece])
             --g.copies[g.repeatOf[i]];
-    PairOddNodes(g, odd, [&](std::uint32_t i) { --g.copies[i]; });
+    PairAlongRepeats(g, odd, [&](std::uint32_t i) { --g.copies[i]; });
     for (std::uint32_t n = 0; n < g.degree.size(); ++n)
         odd[n] = g.degree[n] % 2;
-    PairOddNodes(g, odd, [&](std::uint32_t i) {
+    for (std::uint32_t n : stems)
+        odd[n] = 0;
+    auto leaveOut = [&](std::uint32_t i) {
         g.alive[i] = false;
         g.insidePiece[edges[i].piece] = true;
         --g.degree[edges[i].a];
         --g.degree[edges[i].b];
-    });
+    };
+    PairAlongRepeats(g, odd, leaveOut);
+    DropStemsOfCancelledStretches(g, stems, leaveOut);
 }
 
 }  // namespace linework
