@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "bv/Polyline.h"
@@ -150,3 +151,10 @@ private:
 
     GEOSContextHandle_t ctx;
 };
+
+// How many seeded drawings a line-work generator tries: FIGURE_SEEDS, else 200.
+inline unsigned FigureSeeds()
+{
+    const char* seeds = std::getenv("FIGURE_SEEDS");
+    return seeds ? static_cast<unsigned>(std::atoi(seeds)) : 200;
+}

@@ -280,12 +280,10 @@ void DrawFigure(
         drawCut(cutsAt(2 + static_cast<int>(random() % 3)), false);
 }
 
-// FIGURE_SEEDS sets how many drawings are tried (200 by default).
 TEST(LineworkDrawnEveryWay, ThePartIsTheOddRuleOfTheFigures)
 {
     GeosLinework geos;
-    const unsigned seeds =
-        std::getenv("FIGURE_SEEDS") ? static_cast<unsigned>(std::atoi(std::getenv("FIGURE_SEEDS"))) : 200;
+    const unsigned seeds = FigureSeeds();
     std::uniform_real_distribution<double> unit(0, 1);
     for (unsigned seed = 1; seed <= seeds; ++seed) {
         std::mt19937 random(seed);

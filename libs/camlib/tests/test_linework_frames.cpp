@@ -144,12 +144,10 @@ DrawingRepeats Read(const std::vector<CPolyline>& pieces, std::vector<CPolyline>
     return CollectDrawingOutlines(layers, kTolerance, OutlineCopyDistance(true, 1.0), closed, open);
 }
 
-// FIGURE_SEEDS sets how many drawings are tried (200 by default).
 TEST(LineworkFrames, AFrameReadsAsItsFiguresWhateverTheOrderOfItsLines)
 {
     GeosLinework geos;
-    const unsigned seeds =
-        std::getenv("FIGURE_SEEDS") ? static_cast<unsigned>(std::atoi(std::getenv("FIGURE_SEEDS"))) : 200;
+    const unsigned seeds = FigureSeeds();
     std::uniform_real_distribution<double> unit(0, 1);
     for (unsigned seed = 1; seed <= seeds; ++seed) {
         std::mt19937 random(seed);
