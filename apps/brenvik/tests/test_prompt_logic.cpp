@@ -6,6 +6,7 @@
 #include <string>
 
 #include "PromptLogic.h"
+#include "bv/str.h"
 
 namespace {
 
