@@ -32,10 +32,13 @@ bool Within(double from, double to, double a)
     return (at < 0 ? at + 2 * M_PI : at) < (span < 0 ? span + 2 * M_PI : span);
 }
 
+// Unsigned, so that the mix wraps instead of overflowing where the cells are
+// fine beside the part's size.
 std::int64_t CellKey(double x, double y, double cell)
 {
-    return static_cast<std::int64_t>(std::floor(x / cell)) * 0x100000001b3LL ^
-           static_cast<std::int64_t>(std::floor(y / cell));
+    const auto column = static_cast<std::uint64_t>(static_cast<std::int64_t>(std::floor(x / cell)));
+    const auto row = static_cast<std::uint64_t>(static_cast<std::int64_t>(std::floor(y / cell)));
+    return static_cast<std::int64_t>(column * 0x100000001b3ULL ^ row);
 }
 
 }  // namespace flat_junction_pairs
