@@ -10,6 +10,7 @@
 #include "camlib/DXFReader.h"
 #include "camlib/LineworkRegions.h"
 #include "camlib/NearCopies.h"
+#include "JoinOpenPolylinesRings.h"
 #include "LineworkCourse.h"
 
 namespace {
@@ -252,6 +253,27 @@ DrawingRepeats CollectDrawingOutlines(const std::vector<DxfLayer>& layers, doubl
     repeats.outlines += RemoveNearCopiesOfCutOutlines(drawn, drawnStrays, copyDistance, progress);
     for (std::size_t i = 0; i < drawn.size(); ++i)
         SimplifyKeepingWhatIsEnclosed(drawn[i], tolerance / 5.0, drawnStrays[i]);
+    // An outline drawn closed that lines end on is line-work like them: a box
+    // drawn as a closed polyline reads as the same box drawn as lines (a
+    // title block's rows end on it, a frame shares a side with it).
+    for (auto& [ring, runs] : linework::CutRingsLinesEndOn(drawn, pieces, tolerance)) {
+        for (CPolyline& run : runs) {
+            strayOfPoints.AddPiece(run, drawnStrays[ring]);
+            pieces.push_back(std::move(run));
+        }
+        drawn[ring].Clear();
+    }
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        if (!drawn[i].Empty()) {
+            if (keep != i) {
+                drawn[keep] = std::move(drawn[i]);
+                drawnStrays[keep] = drawnStrays[i];
+            }
+            ++keep;
+        }
+    drawn.resize(keep);
+    drawnStrays.resize(keep);
     // Ends left free after the joining close a gap of up to eight times the
     // tolerance to the nearest free end that has them nearest too.
     AddRepeats(repeats, JoinPieces(pieces, drawn, tolerance, 8 * tolerance, progress, &strayOfPoints, &drawnStrays));

@@ -171,6 +171,65 @@ std::vector<std::uint32_t> FindStems(const LineworkGraph& g)
     return stems;
 }
 
+// Margin marks that meet a figure's corner where it parts from a stretch it
+// shares (a title block's corner on the frame): the mark runs on straight as
+// the figure's side, but divides what lies beyond the stretch, from the line
+// it crosses to another passing through, where the side turns at a corner.
+// Each is left out whole, as the lines dividing a part are: the figure then
+// parts from the stretch there as it would without the mark.
+void DropMarksThroughCorners(LineworkGraph& g)
+{
+    std::vector<std::uint32_t> run, onRun(g.edges.size(), kNoNode), marks;
+    std::uint32_t runs = 0;
+    auto never = [](std::uint32_t) { return false; };
+    auto farEnd = [&](std::uint32_t n) {
+        for (std::uint32_t i : run)
+            n = g.edges[i].a == n ? g.edges[i].b : g.edges[i].a;
+        return n;
+    };
+    for (std::uint32_t n = 0; n < g.degree.size(); ++n) {
+        g.Poll(n);
+        // Two lines cross there: the stretch, going on drawn once, and the
+        // mark going on as the side.
+        if (g.degree[n] != 4)
+            continue;
+        std::uint32_t stretch = kNoNode, on = kNoNode;
+        for (std::uint32_t i : g.adjacency[n])
+            if (g.alive[i] && g.copies[i] > 1 && g.edges[i].a != g.edges[i].b) {
+                const std::uint32_t next = StraightOnFrom(g, n, i);
+                if (next != kNoNode && g.copies[next] == 1) {
+                    stretch = i;
+                    on = next;
+                }
+            }
+        if (stretch == kNoNode)
+            continue;
+        for (std::uint32_t mark : g.adjacency[n]) {
+            if (!g.alive[mark] || g.copies[mark] != 1 || g.edges[mark].a == g.edges[mark].b || mark == on)
+                continue;
+            const std::uint32_t side = StraightOnFrom(g, n, mark);
+            if (side == kNoNode || side == on || side == stretch || g.copies[side] != 1 ||
+                FollowStem(g, n, side, run, onRun, runs, never) || !FollowStem(g, n, mark, run, onRun, runs, never))
+                continue;
+            // The mark ends on a line drawn once passing through, and nothing
+            // else ends there (no figure's corner, no stretch two share).
+            const std::uint32_t far = farEnd(n);
+            bool plain = g.degree[far] == 3;
+            for (std::uint32_t i : g.adjacency[far])
+                plain = plain && (!g.alive[i] || g.copies[i] == 1);
+            if (plain)
+                marks.insert(marks.end(), run.begin(), run.end());
+        }
+    }
+    for (std::uint32_t i : marks)
+        if (g.alive[i]) {
+            g.alive[i] = false;
+            g.insidePiece[g.edges[i].piece] = true;
+            --g.degree[g.edges[i].a];
+            --g.degree[g.edges[i].b];
+        }
+}
+
 // Where a shared stretch cancels, the lines that ended part way along it
 // end on nothing: each is left out straight on, through the lines it
 // crosses, to where it ends on a line passing through or on another such
@@ -260,6 +319,7 @@ void DropRepeatedEdges(LineworkGraph& g)
 //   of it twice and the one it shares three times.
 void CancelSharedStretches(LineworkGraph& g)
 {
+    DropMarksThroughCorners(g);
     const auto& edges = g.edges;
     std::vector<std::uint8_t> odd(g.degree.size(), 0);
     for (std::uint32_t i = 0; i < edges.size(); ++i)

@@ -125,6 +125,16 @@ TEST(LineworkDrawnEveryWay, EachDrawingReadsAsDrawn)
             Lines(square) + Arc(30, 40, 20, 0, 180) + DxfLine(10, 40, 50, 40) + Arc(30, 40, 20, 0, 70)
                 + Arc(30, 40, 20, 70, 180) + DxfLine(10, 40, 30, 40) + DxfLine(30, 40, 50, 40),
             1600 + pi * 200, 0},
+        // Rows and columns ending on a box drawn closed divide it, as they
+        // do the same box drawn as lines: the cell they close is no hole.
+        {"a box drawn closed with rows and columns",
+            LwPolyline(square, true) + DxfLine(0, 10, 40, 10) + DxfLine(0, 20, 40, 20) + DxfLine(10, 10, 10, 20)
+                + DxfLine(30, 10, 30, 20),
+            1600, 0},
+        {"a box drawn as lines with rows and columns",
+            Lines(square) + DxfLine(0, 10, 40, 10) + DxfLine(0, 20, 40, 20) + DxfLine(10, 10, 10, 20)
+                + DxfLine(30, 10, 30, 20),
+            1600, 0},
         {"a bump ending a slip from a corner",
             Lines({{0, 0}, {10, 0}, {10, 10}, {0, 10}})
                 + LwPolyline({{5, 0}, {5, -2.5}, {endX, -2.5}, {endX, endY}}, false),

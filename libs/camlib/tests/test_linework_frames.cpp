@@ -40,10 +40,15 @@ struct Box {
     }
 };
 
-// A box drawn as lines, one a side, as drawing frames are. (Lines that end
-// on an outline drawn closed are joined to it before the line-work is read.)
-void DrawBox(const Box& b, std::vector<CPolyline>& pieces)
+// A box drawn as lines, one a side, as drawing frames often are, or as a
+// closed polyline.
+void DrawBox(const Box& b, std::vector<CPolyline>& pieces, bool closed = false)
 {
+    if (closed) {
+        pieces.push_back(b.Ring());
+        pieces.back().Close();
+        return;
+    }
     pieces.push_back(Segment(b.x0, b.y0, b.x1, b.y0));
     pieces.push_back(Segment(b.x1, b.y0, b.x1, b.y1));
     pieces.push_back(Segment(b.x1, b.y1, b.x0, b.y1));
@@ -67,37 +72,46 @@ struct Frame {
     std::string about;
 };
 
-Frame MakeFrame(std::mt19937& random)
+// `style` chooses which boxes are drawn as closed polylines and whether a
+// margin mark meets the title block's corner, apart from `random`, which
+// draws the frame as before.
+Frame MakeFrame(std::mt19937& random, std::mt19937& style)
 {
     Frame f;
     const double w = 120 + random() % 300, h = 90 + random() % 200, margin = 5 + random() % 15;
     const Box sheet{0, 0, w, h}, frame{margin, margin, w - margin, h - margin};
-    DrawBox(sheet, f.pieces);
-    DrawBox(frame, f.pieces);
+    const unsigned closed = style() % 8;
+    if (closed)
+        f.about = "closed " + std::to_string(closed) + " ";
+    DrawBox(sheet, f.pieces, closed & 1);
+    DrawBox(frame, f.pieces, closed & 2);
     f.figures = {sheet.Ring(), frame.Ring()};
     if (random() % 4 == 0) {
         // A frame whose corners are joined by mitres keeps its opening.
-        f.about = "mitred ";
+        f.about += "mitred ";
         f.pieces.push_back(Segment(sheet.x0, sheet.y0, frame.x0, frame.y0));
         f.pieces.push_back(Segment(sheet.x1, sheet.y0, frame.x1, frame.y0));
         f.pieces.push_back(Segment(sheet.x1, sheet.y1, frame.x1, frame.y1));
         f.pieces.push_back(Segment(sheet.x0, sheet.y1, frame.x0, frame.y1));
         return f;
     }
-    const std::vector<double> marks = Between(random, margin, w - margin, static_cast<int>(random() % 4));
+    std::vector<double> marks = Between(random, margin, w - margin, static_cast<int>(random() % 4));
     // The title block in the frame's corner, its sides drawn again where
     // they lie on the frame's; its rows run across it, its columns between
     // two rows.
     const double bw = 40 + random() % static_cast<int>(w - 2 * margin - 45);
     const double bh = 15 + random() % static_cast<int>(h / 3);
     const Box block{frame.x1 - bw, frame.y0, frame.x1, frame.y0 + bh};
-    DrawBox(block, f.pieces);
-    // Marks across the margin, from the sheet's edge to the frame's, none
-    // going on as the block's side; some with a triangle whose tip is on the
-    // frame, the mark through it (a hole in the margin).
+    DrawBox(block, f.pieces, closed & 4);
+    // Marks across the margin, from the sheet's edge to the frame's, one
+    // perhaps ending at the block's corner; some with a triangle whose tip is
+    // on the frame, the mark through it (a hole in the margin).
+    if (style() % 3 == 0 && std::find(marks.begin(), marks.end(), block.x0) == marks.end()) {
+        marks.push_back(block.x0);
+        std::sort(marks.begin(), marks.end());
+        f.about += "mark at the block's corner ";
+    }
     for (double x : marks) {
-        if (x == block.x0)
-            continue;
         f.pieces.push_back(Segment(x, 0, x, margin));
         f.pieces.push_back(Segment(x, h, x, h - margin));
         // Apart from the other marks and the block's side: triangles that
@@ -131,7 +145,7 @@ Frame MakeFrame(std::mt19937& random)
         const std::size_t s = r + 1 + random() % (rows.size() - 1 - r);
         f.pieces.push_back(Segment(x, rows[r], x, rows[s]));
     }
-    f.about = "block " + std::to_string(static_cast<int>(bw)) + "x" + std::to_string(static_cast<int>(bh)) + " rows "
+    f.about += "block " + std::to_string(static_cast<int>(bw)) + "x" + std::to_string(static_cast<int>(bh)) + " rows "
         + std::to_string(rows.size() - 2) + " columns " + std::to_string(columns) + " ";
     return f;
 }
@@ -150,8 +164,8 @@ TEST(LineworkFrames, AFrameReadsAsItsFiguresWhateverTheOrderOfItsLines)
     const unsigned seeds = FigureSeeds();
     std::uniform_real_distribution<double> unit(0, 1);
     for (unsigned seed = 1; seed <= seeds; ++seed) {
-        std::mt19937 random(seed);
-        Frame f = MakeFrame(random);
+        std::mt19937 random(seed), style(seed + 0x9e3779b9u);
+        Frame f = MakeFrame(random, style);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + f.about);
         // As listed, then listed otherwise, lines reversed, turned and moved.
         for (int way = 0; way < 3; ++way) {

@@ -44,7 +44,10 @@ DrawingRepeats JoinOpenPolylines(std::vector<CPolyline>& open, std::vector<CPoly
 // the open pieces of every layer, each simplified once at a fifth of the
 // tolerance, joined together into the regions they bound (JoinLinework, with
 // free ends closing gaps of up to 8 times the tolerance), and the outlines
-// drawn closed, simplified once. `openOut` receives what is left out as
+// drawn closed, simplified once. An outline drawn closed that lines end on
+// across it, at two places or more, is joined with them as the same outline
+// drawn as lines would be, cut there and at its corners. `openOut` receives
+// what is left out as
 // dangling. Polylines of fewer than two points are passed over, and
 // outlines of fewer than three points (which enclose nothing) are left out
 // and counted.
