@@ -12,13 +12,15 @@ namespace bv::detail {
 
 namespace {
 
-// The least distance that counts as off a line, for points near the origin,
-// as a share of the mesh's largest coordinate: the rounding of the corners a
-// tessellator or a file's decimals put in line. It was 1e-5 whatever the
-// mesh's size, the height of many a real thin triangle of a part drawn in
-// metres and read as millimetres: those were taken for slivers and their
-// neighbours' sides for edges, chords across the faces.
-constexpr double kLeastOffLineShare = 1e-7;
+// The least distance that counts as off a line, for points near the origin:
+// the rounding of corners a tessellator or a file's six decimals put in line,
+// which follows the mesh's largest coordinate, and no more than it was for
+// any mesh. Fixed at its most for every mesh, it was the height of many a
+// real thin triangle of a part drawn in metres and read as millimetres:
+// those were taken for slivers and their neighbours' sides for edges, chords
+// across the faces.
+constexpr double kLeastOffLine = 1e-5;
+constexpr double kLeastOffLineShare = 1e-6;
 // Four half-steps of a float, relative to the size of the number.
 constexpr double kFloatHalfSteps = 4.0 * 5.9604644775390625e-08;
 // Nor more than this share of the line's length: far from the origin a float's
@@ -233,7 +235,8 @@ double MeshMagnitude(const std::vector<Point>& vertices)
 
 double OnLineTolerance(double size, double length, double magnitude)
 {
-    return std::min(kLeastOffLineShare * magnitude + kFloatHalfSteps * size, kMostOffLineShare * length);
+    const double least = std::min(kLeastOffLine, kLeastOffLineShare * magnitude);
+    return std::min(least + kFloatHalfSteps * size, kMostOffLineShare * length);
 }
 
 bool IsSliver(const Point& a, const Point& b, const Point& c, double magnitude)

@@ -30,10 +30,11 @@ double MeshMagnitude(const std::vector<Point>& vertices);
 
 // How far from a line of this length a vertex may lie and still count as on
 // it, for points of this size (their largest coordinate) in a mesh of this
-// magnitude (MeshMagnitude): a few steps of a float at each, and no more
-// than a small share of the line's length. Every term follows the mesh's
-// scale, so the same mesh drawn in metres, inches or millimetres has the
-// same slivers and the same seams.
+// magnitude (MeshMagnitude): a few steps of a float at each (the latter no
+// more than 1e-5), and no more than a small share of the line's length. A
+// mesh up to ten units across is judged the same at any scale down to the
+// finest, so a part drawn in metres and read as millimetres has the slivers
+// and seams it has in inches.
 double OnLineTolerance(double size, double length, double magnitude);
 
 // True when the triangle's corners lie within OnLineTolerance of the line
