@@ -234,6 +234,18 @@ TEST_F(OpenFileGui, FailedReadsAreReportedAndChangeNothing)
          L"Error loading STL file:\nThe file holds no usable facet."
          L"\nFacets of no area, two of whose corners are one point at the file's precision, left out: 1\n" +
              ToWide(dir / "bad.stl")},
+        // Corners a float's step apart are one corner of the weld, in either
+        // form of the file: nothing is left to open, and no unit is asked for.
+        {BinaryStl({{{0, 0, 1}, {{1, 1, 1}, {std::nextafter(1.0f, 2.0f), 1, 1}, {1, 2, 1}}},
+                    {{0, 0, 1}, {{5, 5, 5}, {5, 6, 5}, {5, 6, std::nextafter(5.0f, 6.0f)}}}}),
+         L"Error loading STL file:\nThe file holds no usable facet."
+         L"\nFacets of no area, two of whose corners are one point at the file's precision, left out: 2\n" +
+             ToWide(dir / "bad.stl")},
+        {"solid x\nfacet normal 0 0 1\nouter loop\nvertex 1 1 1\nvertex 1.0000001 1 1\nvertex 1 2 1\nendloop\n"
+         "endfacet\nendsolid x\n",
+         L"Error loading STL file:\nThe file holds no usable facet."
+         L"\nFacets of no area, two of whose corners are one point at the file's precision, left out: 1\n" +
+             ToWide(dir / "bad.stl")},
         // Text before "solid" is text all the same: the text reader says where it stops.
         {"# made by hand\nsolid x\n",
          L"Error loading STL file:\nASCII STL Error on line:1\nText that is no STL keyword, name or number: \"#\"\n" +

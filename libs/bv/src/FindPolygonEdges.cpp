@@ -38,7 +38,7 @@ bool SameKey(const EdgeKey& x, const EdgeKey& y)
 // same pieces on both sides before they are weighed.
 std::vector<EdgeKey> SelectEdges(const std::vector<Triple>& triangles, const std::vector<Point>& vertices,
                                  const std::vector<Pointf>& normals, const std::vector<char>& counts, double angle,
-                                 bv::progress* progress)
+                                 double magnitude, bv::progress* progress)
 {
     const double c = std::cos(angle * 0.017453292519943295);
     const auto sharp = [&](uint32_t t0, uint32_t t1) {
@@ -67,7 +67,7 @@ std::vector<EdgeKey> SelectEdges(const std::vector<Triple>& triangles, const std
     });
     if (oneSided.empty())
         return selected;
-    std::vector<OneSidedEdge> pieces = bv::detail::SplitOneSidedEdges(oneSided, vertices, progress);
+    std::vector<OneSidedEdge> pieces = bv::detail::SplitOneSidedEdges(oneSided, vertices, magnitude, progress);
     oneSided = {};
     std::sort(pieces.begin(), pieces.end(), [](const OneSidedEdge& x, const OneSidedEdge& y) {
         return SameKey(x.key, y.key) ? x.triangle < y.triangle : KeyLess(x.key, y.key);
@@ -202,6 +202,7 @@ void FindPolygonEdges(const std::vector<Point>& vertices, const std::vector<Inde
     if (triangles.empty() || vertices.empty())
         return;
     const std::size_t vertexCount = vertices.size();
+    const double magnitude = bv::detail::MeshMagnitude(vertices);
     std::vector<Triple> kept;
     std::vector<Pointf> normals;
     std::vector<char> counts;
@@ -219,9 +220,9 @@ void FindPolygonEdges(const std::vector<Point>& vertices, const std::vector<Inde
             continue;
         kept.push_back({{uint32_t(f.i0), uint32_t(f.i1), uint32_t(f.i2)}});
         normals.push_back(f.GetNormal(vertices));
-        counts.push_back(bv::detail::IsSliver(vertices[f.i0], vertices[f.i1], vertices[f.i2]) ? 0 : 1);
+        counts.push_back(bv::detail::IsSliver(vertices[f.i0], vertices[f.i1], vertices[f.i2], magnitude) ? 0 : 1);
     }
-    const std::vector<EdgeKey> edges = SelectEdges(kept, vertices, normals, counts, angle, progress);
+    const std::vector<EdgeKey> edges = SelectEdges(kept, vertices, normals, counts, angle, magnitude, progress);
     PollEdges(progress, 0);
 
     Adjacency adjacency(edges, vertexCount);
@@ -274,10 +275,11 @@ void FindPolygonEdges(const std::vector<CFace2>& triangles, std::vector<CPolylin
     std::vector<Point> points(vertexCount);
     for (uint32_t v = 0; v < vertexCount; ++v)
         points[v] = Point(position(v));
+    const double magnitude = bv::detail::MeshMagnitude(points);
     for (std::size_t t = 0; t < kept.size(); ++t)
-        if (bv::detail::IsSliver(points[kept[t].v[0]], points[kept[t].v[1]], points[kept[t].v[2]]))
+        if (bv::detail::IsSliver(points[kept[t].v[0]], points[kept[t].v[1]], points[kept[t].v[2]], magnitude))
             counts[t] = 0;
-    const std::vector<EdgeKey> edges = SelectEdges(kept, points, normals, counts, angle, nullptr);
+    const std::vector<EdgeKey> edges = SelectEdges(kept, points, normals, counts, angle, magnitude, nullptr);
 
     std::vector<double> steepness(edges.size());
     for (std::size_t e = 0; e < edges.size(); ++e) {

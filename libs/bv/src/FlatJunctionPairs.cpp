@@ -25,11 +25,22 @@ struct End {
     Pointf next;
 };
 
-// Whether the sector from angle `from` turning counter-clockwise to `to` holds `a`.
-bool Within(double from, double to, double a)
+// An angle's place counter-clockwise from `from`, in [0, 2 pi).
+double Past(double from, double a)
 {
-    const double span = std::remainder(to - from, 2 * M_PI), at = std::remainder(a - from, 2 * M_PI);
-    return (at < 0 ? at + 2 * M_PI : at) < (span < 0 ? span + 2 * M_PI : span);
+    const double at = std::remainder(a - from, 2 * M_PI);
+    return at < 0 ? at + 2 * M_PI : at;
+}
+
+// How much of the stretch of angles `width` long counter-clockwise from
+// `start` the sector from `from` counter-clockwise to `to` covers.
+double Overlap(double start, double width, double from, double to)
+{
+    const double begin = Past(start, from), span = Past(from, to);
+    const double first = std::max(0.0, std::min(width, begin + span) - begin);
+    // The part of the sector past a full turn comes round to the start.
+    const double wrapped = std::max(0.0, std::min(width, begin + span - 2 * M_PI));
+    return first + wrapped;
 }
 
 // Unsigned, so that the mix wraps instead of overflowing where the cells are
@@ -121,11 +132,17 @@ FlatJunctionPairs::FlatJunctionPairs(const std::vector<CPolylinef>& chains, cons
         std::sort(list.begin(), list.end(), [](const End& a, const End& b) { return a.angle < b.angle; });
         const std::size_t n = list.size();
         std::vector<char> open(n, 0);
+        // A gap between two ends is open unless the faces cover most of it.
+        // Its middle alone is no test: the side two faces share often
+        // bisects the corner (a square fanned from its centre), and then
+        // the rounding of the angles put the middle in neither face.
         for (std::size_t i = 0; i < n; ++i) {
             const double a = list[i].angle, b = list[(i + 1) % n].angle;
-            const double middle = a + (b > a ? b - a : b - a + 2 * M_PI) / 2;
-            open[i] = std::none_of(junction.covered.begin(), junction.covered.end(),
-                                   [middle](const auto& s) { return Within(s.first, s.second, middle); });
+            const double width = b > a ? b - a : b - a + 2 * M_PI;
+            double covered = 0;
+            for (const auto& [from, to] : junction.covered)
+                covered += Overlap(a, width, from, to);
+            open[i] = covered < width / 2;
         }
         bool alternates = true;
         for (std::size_t i = 0; i < n && alternates; ++i)

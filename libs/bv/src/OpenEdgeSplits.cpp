@@ -12,8 +12,15 @@ namespace bv::detail {
 
 namespace {
 
-// The least distance that counts as off a line, for points near the origin.
+// The least distance that counts as off a line, for points near the origin:
+// the rounding of corners a tessellator or a file's six decimals put in line,
+// which follows the mesh's largest coordinate, and no more than it was for
+// any mesh. Fixed at its most for every mesh, it was the height of many a
+// real thin triangle of a part drawn in metres and read as millimetres:
+// those were taken for slivers and their neighbours' sides for edges, chords
+// across the faces.
 constexpr double kLeastOffLine = 1e-5;
+constexpr double kLeastOffLineShare = 1e-6;
 // Four half-steps of a float, relative to the size of the number.
 constexpr double kFloatHalfSteps = 4.0 * 5.9604644775390625e-08;
 // Nor more than this share of the line's length: far from the origin a float's
@@ -53,14 +60,14 @@ double DistanceOffLine(const Point& a, const Point& b, const Point& p)
 
 // x and y seen from v lie on one line through v: the nearer of the two lies
 // on the line from v through the farther.
-bool RunsInLine(const Point& v, const Point& x, const Point& y)
+bool RunsInLine(const Point& v, const Point& x, const Point& y, double magnitude)
 {
     const bool xFarther = (x - v).Length() >= (y - v).Length();
     const Point& far = xFarther ? x : y;
     const Point& near = xFarther ? y : x;
     return DistanceOffLine(v, far, near) <=
            OnLineTolerance(std::max({LargestCoordinate(v), LargestCoordinate(x), LargestCoordinate(y)}),
-                           (far - v).Length());
+                           (far - v).Length(), magnitude);
 }
 
 // EdgeRuns by union and find, with paths halved as they are walked.
@@ -95,8 +102,8 @@ uint32_t FarEndOf(const EdgeKey& key, uint32_t v)
 }
 
 // Joins the edges at each vertex that run in line with one another.
-void JoinEdgesInLine(const std::vector<OneSidedEdge>& edges, const std::vector<Point>& vertices, EdgeRuns& runs,
-                bv::progress* progress)
+void JoinEdgesInLine(const std::vector<OneSidedEdge>& edges, const std::vector<Point>& vertices, double magnitude,
+                     EdgeRuns& runs, bv::progress* progress)
 {
     std::vector<std::pair<uint32_t, uint32_t>> ends;
     ends.reserve(2 * edges.size());
@@ -133,7 +140,7 @@ void JoinEdgesInLine(const std::vector<OneSidedEdge>& edges, const std::vector<P
         }
         for (std::size_t p = 0; p < here.size(); ++p)
             for (std::size_t q = p + 1; q < here.size() && q <= p + reach; ++q)
-                if (RunsInLine(at, far(here[p]), far(here[q])))
+                if (RunsInLine(at, far(here[p]), far(here[q]), magnitude))
                     runs.Unite(here[p], here[q]);
     }
 }
@@ -142,7 +149,7 @@ void JoinEdgesInLine(const std::vector<OneSidedEdge>& edges, const std::vector<P
 // all lie on one line.
 std::vector<std::pair<double, uint32_t>> VerticesAlongRun(const std::vector<uint32_t>& run,
                                                   const std::vector<OneSidedEdge>& edges,
-                                                  const std::vector<Point>& vertices)
+                                                  const std::vector<Point>& vertices, double magnitude)
 {
     std::vector<uint32_t> ids;
     ids.reserve(2 * run.size());
@@ -164,7 +171,7 @@ std::vector<std::pair<double, uint32_t>> VerticesAlongRun(const std::vector<uint
     Point direction = end - start;
     if (!direction.Normalize())
         return {};
-    const double tolerance = OnLineTolerance(size, (end - start).Length());
+    const double tolerance = OnLineTolerance(size, (end - start).Length(), magnitude);
     std::vector<std::pair<double, uint32_t>> along;
     along.reserve(ids.size());
     for (uint32_t v : ids) {
@@ -184,9 +191,9 @@ EdgeKey SortedEdgeKey(uint32_t a, uint32_t b)
 // Adds the run's edges to out, each cut at the run's vertices inside it, or
 // as they are when the run is not one line or its pieces would be too many.
 void SplitRunAtItsVertices(const std::vector<uint32_t>& run, const std::vector<OneSidedEdge>& edges,
-              const std::vector<Point>& vertices, std::vector<OneSidedEdge>& out)
+              const std::vector<Point>& vertices, double magnitude, std::vector<OneSidedEdge>& out)
 {
-    const auto along = run.size() > 1 ? VerticesAlongRun(run, edges, vertices) : std::vector<std::pair<double, uint32_t>>{};
+    const auto along = run.size() > 1 ? VerticesAlongRun(run, edges, vertices, magnitude) : std::vector<std::pair<double, uint32_t>>{};
     // The vertices sorted by index too, to find each end's place along the run.
     std::vector<std::pair<uint32_t, std::size_t>> byId;
     byId.reserve(along.size());
@@ -218,12 +225,21 @@ void SplitRunAtItsVertices(const std::vector<uint32_t>& run, const std::vector<O
 
 } // namespace
 
-double OnLineTolerance(double size, double length)
+double MeshMagnitude(const std::vector<Point>& vertices)
 {
-    return std::min(kLeastOffLine + kFloatHalfSteps * size, kMostOffLineShare * length);
+    double magnitude = 0;
+    for (const Point& p : vertices)
+        magnitude = std::max(magnitude, LargestCoordinate(p));
+    return magnitude;
 }
 
-bool IsSliver(const Point& a, const Point& b, const Point& c)
+double OnLineTolerance(double size, double length, double magnitude)
+{
+    const double least = std::min(kLeastOffLine, kLeastOffLineShare * magnitude);
+    return std::min(least + kFloatHalfSteps * size, kMostOffLineShare * length);
+}
+
+bool IsSliver(const Point& a, const Point& b, const Point& c, double magnitude)
 {
     // In a plane of one coordinate (a cap of an extrusion) the normal runs
     // along that axis exactly, however thin the triangle: only one of no area
@@ -237,17 +253,18 @@ bool IsSliver(const Point& a, const Point& b, const Point& c)
     const double ab = (b - a).Length(), bc = (c - b).Length(), ca = (a - c).Length();
     const double size = std::max({LargestCoordinate(a), LargestCoordinate(b), LargestCoordinate(c)});
     if (ab >= bc && ab >= ca)
-        return DistanceOffLine(a, b, c) <= OnLineTolerance(size, ab);
+        return DistanceOffLine(a, b, c) <= OnLineTolerance(size, ab, magnitude);
     if (bc >= ca)
-        return DistanceOffLine(b, c, a) <= OnLineTolerance(size, bc);
-    return DistanceOffLine(c, a, b) <= OnLineTolerance(size, ca);
+        return DistanceOffLine(b, c, a) <= OnLineTolerance(size, bc, magnitude);
+    return DistanceOffLine(c, a, b) <= OnLineTolerance(size, ca, magnitude);
 }
 
 std::vector<OneSidedEdge> SplitOneSidedEdges(const std::vector<OneSidedEdge>& edges,
-                                             const std::vector<Point>& vertices, bv::progress* progress)
+                                             const std::vector<Point>& vertices, double magnitude,
+                                             bv::progress* progress)
 {
     EdgeRuns runs(edges.size());
-    JoinEdgesInLine(edges, vertices, runs, progress);
+    JoinEdgesInLine(edges, vertices, magnitude, runs, progress);
     // The edges of each run together, runs in the order of their first edge.
     std::vector<std::pair<uint32_t, uint32_t>> byRun(edges.size());
     for (uint32_t e = 0; e < edges.size(); ++e)
@@ -263,7 +280,7 @@ std::vector<OneSidedEdge> SplitOneSidedEdges(const std::vector<OneSidedEdge>& ed
         for (; i < byRun.size() && byRun[i].first == root; ++i)
             run.push_back(byRun[i].second);
         PollSplitWork(progress, since, run.size());
-        SplitRunAtItsVertices(run, edges, vertices, out);
+        SplitRunAtItsVertices(run, edges, vertices, magnitude, out);
     }
     return out;
 }

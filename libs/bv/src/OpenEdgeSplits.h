@@ -24,16 +24,23 @@ struct OneSidedEdge {
     uint32_t triangle = 0;
 };
 
+// The largest coordinate of the mesh's vertices, by which the least distance
+// off a line is measured (OnLineTolerance).
+double MeshMagnitude(const std::vector<Point>& vertices);
+
 // How far from a line of this length a vertex may lie and still count as on
-// it, for points of this size (their largest coordinate): well inside the
-// mesh's weld, a few steps of a float at that size, and a small share of the
-// line's length.
-double OnLineTolerance(double size, double length);
+// it, for points of this size (their largest coordinate) in a mesh of this
+// magnitude (MeshMagnitude): a few steps of a float at each (the latter no
+// more than 1e-5), and no more than a small share of the line's length. A
+// mesh up to ten units across is judged the same at any scale down to the
+// finest, so a part drawn in metres and read as millimetres has the slivers
+// and seams it has in inches.
+double OnLineTolerance(double size, double length, double magnitude);
 
 // True when the triangle's corners lie within OnLineTolerance of the line
 // through its longest side: no normal can be trusted of it. A triangle in a
 // plane of constant x, y or z is one only when it has no area.
-bool IsSliver(const Point& a, const Point& b, const Point& c);
+bool IsSliver(const Point& a, const Point& b, const Point& c, double magnitude);
 
 // Each edge cut at the vertices of the edges in line with it, joined to it
 // through shared vertices, that lie strictly inside it; each piece keeps its
@@ -42,6 +49,7 @@ bool IsSliver(const Point& a, const Point& b, const Point& c);
 // along one another, as no sound mesh has them) is left as it is, so the
 // work stays a small multiple of the edges given.
 std::vector<OneSidedEdge> SplitOneSidedEdges(const std::vector<OneSidedEdge>& edges,
-                                             const std::vector<Point>& vertices, bv::progress* progress);
+                                             const std::vector<Point>& vertices, double magnitude,
+                                             bv::progress* progress);
 
 } // namespace bv::detail

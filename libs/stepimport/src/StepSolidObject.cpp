@@ -113,6 +113,5 @@ bool AddSolidObject(const TopoDS_Solid& solid, CPolygonModel2& model, StepTriang
     StepSolidMesh mesh;
     if (!CollectSolidMesh(solid, budget, mesh, log))
         return false;
-    AddSolidMeshObject(std::move(mesh), model);
-    return true;
+    return AddSolidMeshObject(std::move(mesh), model);
 }

@@ -202,6 +202,12 @@ TEST(StepImport, SolidsTheMesherFailsOnAreLeftOutAndSaid)
     ASSERT_TRUE(WriteStep(twoBad, {MakeUnmeshableCube(0, 0, 0, 10), MakeBox(0, 0, 0, 40, 30, 10),
                                    MakeUnmeshableCube(60, 0, 0, 10)}));
     ASSERT_TRUE(WriteStep(good, {MakeBox(0, 0, 0, 40, 30, 10)}));
+    // A box a hundredth across a kilometre out lies inside one cell of the
+    // floats there: every triangle of its mesh repeats a corner, and the
+    // model's check leaves it none. It is no object of the model.
+    const std::string oneEmpty = dir / "one_empty.step", allEmpty = dir / "all_empty.step";
+    ASSERT_TRUE(WriteStep(oneEmpty, {MakeBox(1e6, 1e6, 1e6, 0.01, 0.01, 0.01), MakeBox(0, 0, 0, 40, 30, 10)}));
+    ASSERT_TRUE(WriteStep(allEmpty, {MakeBox(1e6, 1e6, 1e6, 0.01, 0.01, 0.01), MakeBox(-1e6, 1e6, 1e6, 0.02, 0.01, 0.01)}));
     struct Case {
         std::string path;
         StepImportStatus status;
@@ -213,6 +219,8 @@ TEST(StepImport, SolidsTheMesherFailsOnAreLeftOutAndSaid)
         {twoBad, StepImportStatus::Loaded, 3, 2, "2 of 3 solids could not be meshed and are left out."},
         {allBad, StepImportStatus::NoGeometry, 1, 1, "1 of 1 solids could not be meshed and is left out."},
         {good, StepImportStatus::Loaded, 1, 0, ""},
+        {oneEmpty, StepImportStatus::Loaded, 2, 1, "1 of 2 solids could not be meshed and is left out."},
+        {allEmpty, StepImportStatus::NoGeometry, 2, 2, "2 of 2 solids could not be meshed and are left out."},
     };
     for (const Case& c : cases) {
         const auto r = Import(c.path);
@@ -223,6 +231,8 @@ TEST(StepImport, SolidsTheMesherFailsOnAreLeftOutAndSaid)
         if (c.status == StepImportStatus::Loaded) {
             ASSERT_EQ(r->model.GetObjectCount(), 1) << c.path;
             ExpectBox(*r->model.GetObject(0), {0, 0, 0}, {40, 30, 10});
+        } else {
+            EXPECT_EQ(r->model.GetObjectCount(), 0) << c.path;
         }
     }
     // Large counts are written in groups of three digits.

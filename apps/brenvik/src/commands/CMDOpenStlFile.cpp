@@ -17,6 +17,7 @@
 #include "brenvik/EventWatcher.h"
 #include "brenvik/PolygonModel.h"
 #include "bv/BoundingBox.h"
+#include "bv/FaceAtFloatPrecision.h"
 #include "bv/MemoryWatch.h"
 #include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
@@ -174,7 +175,8 @@ bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
     bool read = false;
     std::wstring error;
     StlLeftOut leftOut;
-    // Every facet read repeats a corner: no part to make, whatever the unit.
+    // Every facet read repeats a corner at the precision of its floats, the
+    // weld's rule: no part to make, whatever the unit, and no unit to ask.
     bool noArea = false;
     const bool finished = RunImportPhase("Reading the STL file", path, [&](bv::progress* progress) {
         if (inMemory) {
@@ -186,9 +188,7 @@ bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
         } else {
             read = ReadStlFile(path, faces, error, progress, &leftOut);
         }
-        noArea = read && std::all_of(faces.begin(), faces.end(), [](const CFace2& f) {
-                     return f.v[0].IsIdentical(f.v[1]) || f.v[1].IsIdentical(f.v[2]) || f.v[0].IsIdentical(f.v[2]);
-                 });
+        noArea = read && std::all_of(faces.begin(), faces.end(), [](const CFace2& f) { return RepeatsACorner(f); });
     });
     if (!finished)
         return false;

@@ -93,8 +93,22 @@ StepImportResult ImportStepInWorker(const std::string& path, std::size_t maxTria
     }
     if (!answer(reader.phase, 1))
         return {StepImportStatus::Cancelled, {}};
-    if (reader.result.status == StepImportStatus::Loaded)
-        for (StepSolidMesh& mesh : reader.solids)
-            AddSolidMeshObject(std::move(mesh), model);
-    return reader.result;
+    if (reader.result.status != StepImportStatus::Loaded)
+        return reader.result;
+    // A solid the model's check leaves no triangle of is left out as one the
+    // mesher made none of, and a file of only such solids holds nothing to open.
+    StepImportResult result = reader.result;
+    std::size_t added = 0;
+    for (StepSolidMesh& mesh : reader.solids) {
+        if (AddSolidMeshObject(std::move(mesh), model)) {
+            ++added;
+            continue;
+        }
+        spdlog::warn("STEP file {}: a solid's every triangle has two corners at one point and it is left out",
+                     fileName);
+        ++result.solidsLeftOut;
+    }
+    if (added == 0)
+        result.status = StepImportStatus::NoGeometry;
+    return result;
 }

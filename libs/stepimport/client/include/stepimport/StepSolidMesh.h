@@ -19,5 +19,6 @@ struct StepSolidMesh {
 // worker hands them to the program that waits for it.
 using StepSolidSink = std::function<void(StepSolidMesh&&)>;
 
-// The solid as one object of the model, checked and with its edges built.
-void AddSolidMeshObject(StepSolidMesh&& mesh, CPolygonModel2& model);
+// The solid as one object of the model, checked and with its edges built;
+// false, with nothing added, when the check leaves it no triangle.
+bool AddSolidMeshObject(StepSolidMesh&& mesh, CPolygonModel2& model);
