@@ -252,8 +252,18 @@ public:
     }
     bool IsShown() const override { return real->IsShown(); }
     void Repaint() override { real->Repaint(); }
-    bool Finishing(const std::wstring& message) override { return real->Finishing(message); }
-    bool HandOver() override { return real->HandOver(); }
+    bool Finishing(const std::wstring& message) override
+    {
+        const bool going = real->Finishing(message);
+        NoteTheCancel(run->place, dialog);
+        return going;
+    }
+    bool HandOver() override
+    {
+        const bool going = real->HandOver();
+        NoteTheCancel(run->place, dialog);
+        return going;
+    }
 
 private:
     std::unique_ptr<ProgressWindow> real;
