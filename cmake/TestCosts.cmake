@@ -80,10 +80,23 @@ set(brenvik_test_costs
   "gui.ButtonDialogGui=2.0"
   "gui.UpdateCheckGui.EqualBuildsGiveTheLatestReleaseMessage=2.0"
   "gui.UnsavedChangesGui.TheJobTypeResetOfADrawingIsUndoneExactly=2.0"
-  # The sweeps of presses by every door over the progress windows (measured at
-  # load 40 on 8 cores, taken as a third of that).
-  "gui.ViewPrepareCancelGui.PressesSweptOverEachWindowsLastFramesAreHonouredWhenShownLive=75"
-  "gui.LateCancelGui.PressesSweptOverEachWindowsLastFramesAreHonouredWhenShownLive=45"
-  "gui.LateCancelGui.APressAsTheTopSetupsWindowHandsOverIsHeardWhileShownLive=25"
-  "gui.OpenImageCancelGui.PressesSweptOverEitherWindowsLastFramesKeepTheEarlierJobWhenShownLive=20"
+  "gui.LateCancelGui.APressAsTheTopSetupsWindowHandsOverIsHeardWhileShownLive=5"
 )
+
+# The sweeps of presses over the progress windows, one command by one door
+# to a test (seconds alone on a quiet machine, the unpressed run included).
+foreach(door clicked Escape closebox)
+  foreach(open drawing stl job step)
+    list(APPEND brenvik_test_costs
+      "gui.EachOpen/ViewPrepareSweepGui.PressesSweptOverEachWindowsLastFramesAreHonouredWhenShownLive/${open}_${door}=10")
+  endforeach()
+  foreach(command drawing stl job step calculate)
+    list(APPEND brenvik_test_costs
+      "gui.EachCommand/LateCancelSweepGui.PressesSweptOverEachWindowsLastFramesAreHonouredWhenShownLive/${command}_${door}=8")
+  endforeach()
+  list(APPEND brenvik_test_costs
+    "gui.EachDoor/FlipJobSweepGui.PressesSweptOverBothSetupsWindowsAreHonouredWhenShownLive/${door}=8"
+    "gui.EachDoor/SaveSweepGui.PressesSweptOverTheLastFramesKeepTheOldFileWhenShownLive/${door}=6"
+    "gui.EachDoor/SaveRelief3dSweepGui.PressesSweptOverTheLastFramesKeepTheOldFileWhenShownLive/${door}=6"
+    "gui.EachDoor/OpenImageSweepGui.PressesSweptOverEitherWindowsLastFramesKeepTheEarlierJobWhenShownLive/${door}=7")
+endforeach()

@@ -14,11 +14,15 @@
 // in. Load or speed changes which frame a press meets, never the verdict.
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,9 +30,11 @@
 #include <gtest/gtest.h>
 
 #include <wx/progdlg.h>
+#include <wx/thread.h>
 
 #include "ProgressWindow.h"
 #include "dialog_driver.h"
+#include "finishing_watch.h"
 #include "last_frame_press.h"
 #include "bv/progress.h"
 #include "bv/testing/ProgressRootHook.h"
@@ -50,10 +56,13 @@ public:
         top = window;
         shown = true;
     }
-    void Clear()
+    // Forgets the place when it is on `window`: a window of the same work
+    // shown before it may go after it.
+    void Clear(unsigned long window)
     {
         std::lock_guard<std::mutex> guard(lock);
-        shown = false;
+        if (top == window)
+            shown = false;
     }
     bool Get(ScreenArea& area, unsigned long& window)
     {
@@ -70,9 +79,9 @@ private:
     bool shown = false;
 };
 
-inline void NoteTheCancel(CancelPlace& place)
+// Notes where the dialog's Cancel is while it is on the screen.
+inline void NoteTheCancel(CancelPlace& place, wxGenericProgressDialog* dialog)
 {
-    wxGenericProgressDialog* dialog = LastShownProgressDialog();
     wxWindow* cancel = dialog ? dialog->FindWindow(wxID_CANCEL) : nullptr;
     if (!cancel || !cancel->IsShownOnScreen())
         return;
@@ -94,6 +103,12 @@ struct Run {
     std::atomic<int> windows{0};
     std::atomic<bool> pressed{false};
     std::atomic<bool> seenLive{false};
+    // The press mid-way is made once the screen shows the Cancel live, the
+    // work held meanwhile: a run whose window came late, or was not yet
+    // drawn, would otherwise press on nothing live on a slow machine, and
+    // the sweep check nothing. The presses over the last frames are left to
+    // meet whatever frame the load gives them.
+    bool awaitSight = false;
     // How far each tree and window came in a run that presses nothing
     // (index -1): the points none of them reached are not run for nothing.
     std::mutex reachLock;
@@ -125,25 +140,75 @@ struct Run {
                windowReach[which].first + 1 >= static_cast<int>(at * windowReach[which].second);
     }
 
-    // Tries the Cancel now on the screen by the run's door, once.
+    // A working thread's wait, before the mid-way press, until a window's
+    // update found its Cancel drawn live on the screen, or a few updates did
+    // not; none on the GUI thread, whose updates would never come. The
+    // window keeps being updated while the work is held; the bound is for a
+    // window that is not.
+    void AwaitSight()
+    {
+        if (!awaitSight || wxThread::IsMain())
+            return;
+        std::unique_lock<std::mutex> guard(sightLock);
+        looking = true;
+        looks = 0;
+        if (!sightChanged.wait_for(guard, std::chrono::seconds(10), [this] { return sighted || looks >= kLooks; }))
+            std::printf("no window was updated while the work was held\n");
+        looking = false;
+    }
+    // The GUI thread's look after a window's update, while a press awaits it.
+    void LookAt(wxGenericProgressDialog* dialog)
+    {
+        {
+            std::lock_guard<std::mutex> guard(sightLock);
+            if (!looking)
+                return;
+        }
+        const bool live = CancelDrawnLive(dialog);
+        std::lock_guard<std::mutex> guard(sightLock);
+        sighted = sighted || live;
+        ++looks;
+        sightChanged.notify_all();
+    }
+    static bool CancelDrawnLive(wxGenericProgressDialog* dialog)
+    {
+        wxWindow* cancel = dialog ? dialog->FindWindow(wxID_CANCEL) : nullptr;
+        return cancel && cancel->IsShownOnScreen() && cancel->IsEnabled() && DrawnLive(cancel);
+    }
+
+    // Tries the Cancel now on the screen by the run's door, once: a try that
+    // found the window gone or covered made no press, and the next step
+    // tries again.
     void Press()
     {
         ScreenArea area;
         unsigned long top = 0;
         if (!place.Get(area, top) || pressed.exchange(true))
             return;
+        PressMet met = PressMet::Nothing;
         switch (door) {
         case LastFramePress::Escape:
-            seenLive = hand.EscapeSeeingLive(area, top);
-            return;
+            met = hand.Escape(area, top);
+            break;
         case LastFramePress::CloseBox:
-            seenLive = hand.CloseSeeingLive(area, top);
-            return;
+            met = hand.Close(area, top);
+            break;
         default:
-            seenLive = hand.ClickSeeingLive(area);
-            return;
+            met = hand.Click(area, top);
+            break;
         }
+        seenLive = met == PressMet::Live;
+        if (met == PressMet::Nothing)
+            pressed = false;
     }
+
+private:
+    static constexpr int kLooks = 5;
+    std::mutex sightLock;
+    std::condition_variable sightChanged;
+    bool looking = false;
+    bool sighted = false;
+    int looks = 0;
 };
 
 // Whether a bar of `maximum` told `position` has come to `fraction`: its
@@ -153,27 +218,73 @@ inline bool BarAt(int position, int maximum, double fraction)
     return maximum > 0 && position + 1 >= static_cast<int>(fraction * maximum);
 }
 
+// The toolkit's window of one run: it tells where its Cancel is, before and
+// after each frame (a longer text widens the window and moves the Cancel),
+// and as the `index`th window of a window run, presses on it as it is told
+// to show the run's fraction of its bar.
+class Window : public ProgressWindow {
+public:
+    Window(std::unique_ptr<ProgressWindow> real, std::shared_ptr<Run> run, int maximum)
+        : real(std::move(real)), run(std::move(run)), dialog(LastShownProgressDialog()), maximum(maximum),
+          which(this->run->windows++), top(ServerWindowOf(dialog))
+    {
+        NoteTheCancel(this->run->place, dialog);
+    }
+    ~Window() override
+    {
+        run->place.Clear(top);
+        real.reset();
+    }
+    bool Update(int position, const std::wstring& message) override
+    {
+        NoteTheCancel(run->place, dialog);
+        if (run->index < 0)
+            run->WindowCame(which, position, maximum);
+        // On the GUI thread the mid-way press waits for an update that
+        // finds the Cancel drawn live; the bar stays at or past the point.
+        if (which == run->index && run->source == Run::kWindow && BarAt(position, maximum, run->fraction) &&
+            (!run->awaitSight || Run::CancelDrawnLive(dialog)))
+            run->Press();
+        const bool going = real->Update(position, message);
+        NoteTheCancel(run->place, dialog);
+        run->LookAt(dialog);
+        return going;
+    }
+    bool IsShown() const override { return real->IsShown(); }
+    void Repaint() override { real->Repaint(); }
+    bool Finishing(const std::wstring& message) override
+    {
+        const bool going = real->Finishing(message);
+        NoteTheCancel(run->place, dialog);
+        return going;
+    }
+    bool HandOver() override
+    {
+        const bool going = real->HandOver();
+        NoteTheCancel(run->place, dialog);
+        return going;
+    }
+
+private:
+    std::unique_ptr<ProgressWindow> real;
+    std::shared_ptr<Run> run;
+    wxGenericProgressDialog* dialog;
+    int maximum;
+    int which;
+    unsigned long top;
+};
+
 // Installs, for one run, the windows that tell where their Cancel is and the
 // hook that clicks it; both go with the object.
 class Armed {
 public:
     explicit Armed(std::shared_ptr<Run> run) : run(std::move(run))
     {
-        SetProgressWindowFactory(WatchedProgressWindows([r = this->run](const std::wstring&, int maximum) {
-            NoteTheCancel(r->place);
-            const int which = r->windows++;
-            const bool pressHere = which == r->index && r->source == Run::kWindow;
-            WatchedProgressWindow::Watch watch;
-            watch.updated = [r, which, pressHere, maximum](int position, const std::wstring&) {
-                NoteTheCancel(r->place);
-                if (r->index < 0)
-                    r->WindowCame(which, position, maximum);
-                if (pressHere && BarAt(position, maximum, r->fraction))
-                    r->Press();
-            };
-            watch.closed = [r] { r->place.Clear(); };
-            return watch;
-        }));
+        SetProgressWindowFactory([r = this->run](const std::wstring& title, const std::wstring& message,
+                                                 int maximum, ProgressWindowStyle style) {
+            return std::unique_ptr<ProgressWindow>(
+                std::make_unique<Window>(OpenToolkitProgressWindow(title, message, maximum, style), r, maximum));
+        });
         bv::SetWhenAProgressIsMade([r = this->run](const std::shared_ptr<bv::progress>& root) {
             const int which = r->trees++;
             std::weak_ptr<bv::progress> watched = root;
@@ -192,8 +303,10 @@ public:
                 if (event != bv::progress_event::step || !tree || r->pressed.load())
                     return;
                 // A last step is 1 within rounding.
-                if (tree->GetFraction() + 1e-9 >= r->fraction)
-                    r->Press();
+                if (tree->GetFraction() + 1e-9 < r->fraction)
+                    return;
+                r->AwaitSight();
+                r->Press();
             });
         });
     }
@@ -230,15 +343,29 @@ inline constexpr double kSweepFractions[] = {0.5, 0.9, 0.99, 1.0};
 inline constexpr LastFramePress kSweepDoors[] = {LastFramePress::Click, LastFramePress::Escape,
                                                  LastFramePress::CloseBox};
 
+// A name for a test of one door, letters and digits only.
+inline std::string DoorName(LastFramePress door)
+{
+    std::string name;
+    for (const char c : std::string(PressName(door)))
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+    return name;
+}
+
+inline void PrintTo(LastFramePress door, std::ostream* out) { *out << PressName(door); }
+
+// The name of a test of one door among those of a command.
+inline std::string DoorTestName(const testing::TestParamInfo<LastFramePress>& info) { return DoorName(info.param); }
+
 // Runs the command once unpressed (which must commit, and tells how many
 // progress trees and windows it makes, and how far each came), then once
-// per door, tree or window and fraction it came to, with a press there.
-// Returns the fewest presses that met a live Cancel by any one door, which a
-// caller expects above zero: a door whose every press came too late checks
-// nothing.
-inline int SweepPresses(const SweptCommand& command)
+// per tree or window and fraction it came to, with a press there by `door`.
+// Returns how many presses met a live Cancel, which a caller expects above
+// zero: a door whose every press came too late checks nothing.
+inline int SweepPresses(const SweptCommand& command, LastFramePress door)
 {
-    SCOPED_TRACE(command.what);
+    SCOPED_TRACE(command.what + ", " + PressName(door));
     int trees = 0;
     int windows = 0;
     auto counted = std::make_shared<press_sweep::Run>();
@@ -252,41 +379,37 @@ inline int SweepPresses(const SweptCommand& command)
     }
     PumpUntilIdleAndDeleted();
     EXPECT_GT(windows, 0) << "the command showed no progress window";
-    int fewestLive = -1;
-    for (const LastFramePress door : kSweepDoors) {
-        SCOPED_TRACE(PressName(door));
-        int live = 0;
-        int presses = 0;
-        int runs = 0;
-        for (const auto source : {press_sweep::Run::kTree, press_sweep::Run::kWindow})
-            for (int index = 0; index < (source == press_sweep::Run::kTree ? trees : windows); ++index)
-                for (const double fraction : kSweepFractions) {
-                    if (!counted->Reaches(source, index, fraction))
-                        continue;
-                    SCOPED_TRACE(std::string(source == press_sweep::Run::kTree ? "tree " : "window ") +
-                                 std::to_string(index) + " at " + std::to_string(fraction));
-                    auto run = std::make_shared<press_sweep::Run>();
-                    run->source = source;
-                    run->index = index;
-                    run->fraction = fraction;
-                    run->door = door;
-                    {
-                        press_sweep::Armed armed(run);
-                        command.prepare();
-                        command.run();
-                    }
-                    PumpUntilIdleAndDeleted();
-                    const bool in = command.committed();
-                    ++runs;
-                    presses += run->pressed ? 1 : 0;
-                    if (run->pressed && run->seenLive) {
-                        ++live;
-                        EXPECT_FALSE(in) << "a press on a Cancel shown live let the result in";
-                    }
+    int live = 0;
+    int presses = 0;
+    int runs = 0;
+    for (const auto source : {press_sweep::Run::kTree, press_sweep::Run::kWindow})
+        for (int index = 0; index < (source == press_sweep::Run::kTree ? trees : windows); ++index)
+            for (const double fraction : kSweepFractions) {
+                if (!counted->Reaches(source, index, fraction))
+                    continue;
+                SCOPED_TRACE(std::string(source == press_sweep::Run::kTree ? "tree " : "window ") +
+                             std::to_string(index) + " at " + std::to_string(fraction));
+                auto run = std::make_shared<press_sweep::Run>();
+                run->source = source;
+                run->index = index;
+                run->fraction = fraction;
+                run->door = door;
+                run->awaitSight = fraction == kSweepFractions[0];
+                {
+                    press_sweep::Armed armed(run);
+                    command.prepare();
+                    command.run();
                 }
-        std::printf("%s, %s: %d runs, %d presses, %d on a live Cancel\n", command.what.c_str(), PressName(door),
-                    runs, presses, live);
-        fewestLive = fewestLive < 0 ? live : std::min(fewestLive, live);
-    }
-    return fewestLive;
+                PumpUntilIdleAndDeleted();
+                const bool in = command.committed();
+                ++runs;
+                presses += run->pressed ? 1 : 0;
+                if (run->pressed && run->seenLive) {
+                    ++live;
+                    EXPECT_FALSE(in) << "a press on a Cancel shown live let the result in";
+                }
+            }
+    std::printf("%s, %s: %d runs, %d presses, %d on a live Cancel\n", command.what.c_str(), PressName(door), runs,
+                presses, live);
+    return live;
 }

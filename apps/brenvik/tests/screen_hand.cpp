@@ -32,10 +32,38 @@ int Darkest(XImage* image)
     return darkest;
 }
 
-// Whether `top` is a top-level window on the screen now. The server is held
-// meanwhile, so it stays so for the press: a request naming a window gone,
-// or one unmapped, is an error that ends the program.
-bool Viewable(Display* display, unsigned long top)
+struct Box {
+    int left, top, right, bottom;
+    bool Holds(const Box& other) const
+    {
+        return other.left >= left && other.top >= top && other.right <= right && other.bottom <= bottom;
+    }
+    bool Meets(const Box& other) const
+    {
+        return other.left < right && left < other.right && other.top < bottom && top < other.bottom;
+    }
+};
+
+// Where the window is on the screen, border and all, and whether it is
+// viewable there.
+bool ViewableAt(Display* display, ::Window window, Box& box, bool inside)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+        return false;
+    const int border = inside ? attributes.border_width : 0;
+    const int outer = inside ? 0 : 2 * attributes.border_width;
+    box = {attributes.x + border, attributes.y + border, attributes.x + border + attributes.width + outer,
+           attributes.y + border + attributes.height + outer};
+    return true;
+}
+
+// Whether all of `area` shows the top-level window `top` now: it is viewable,
+// holds the area, and no viewable window stacked above it covers any of it.
+// The server is held meanwhile, so it stays so for the look and the press; a
+// request naming a window gone is an error that ends the program, and the
+// server's own list names none.
+bool AreaInSight(Display* display, unsigned long top, const Box& area)
 {
     if (top == 0)
         return false;
@@ -44,13 +72,26 @@ bool Viewable(Display* display, unsigned long top)
     unsigned count = 0;
     if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
         return false;
-    bool listed = false;
-    for (unsigned k = 0; k < count && !listed; ++k)
-        listed = children[k] == top;
+    // The list runs from the bottom of the stack to its top.
+    bool found = false;
+    bool inSight = false;
+    for (unsigned k = 0; k < count; ++k) {
+        Box box{};
+        if (!found) {
+            if (children[k] != top)
+                continue;
+            found = true;
+            inSight = ViewableAt(display, top, box, true) && box.Holds(area);
+            if (!inSight)
+                break;
+        } else if (ViewableAt(display, children[k], box, false) && box.Meets(area)) {
+            inSight = false;
+            break;
+        }
+    }
     if (children)
         XFree(children);
-    XWindowAttributes attributes{};
-    return listed && XGetWindowAttributes(display, top, &attributes) && attributes.map_state == IsViewable;
+    return inSight;
 }
 
 }  // namespace
@@ -68,29 +109,28 @@ ScreenHand::~ScreenHand()
         XCloseDisplay(Of(display_));
 }
 
-bool ScreenHand::ClickSeeingLive(const ScreenArea& area) { return PressSeeingLive(area, 0, Door::Click); }
+PressMet ScreenHand::Click(const ScreenArea& area, unsigned long top) { return Press(area, top, Door::Click); }
 
-bool ScreenHand::EscapeSeeingLive(const ScreenArea& area, unsigned long top)
-{
-    return PressSeeingLive(area, top, Door::Escape);
-}
+PressMet ScreenHand::Escape(const ScreenArea& area, unsigned long top) { return Press(area, top, Door::Escape); }
 
-bool ScreenHand::CloseSeeingLive(const ScreenArea& area, unsigned long top)
-{
-    return PressSeeingLive(area, top, Door::CloseBox);
-}
+PressMet ScreenHand::Close(const ScreenArea& area, unsigned long top) { return Press(area, top, Door::CloseBox); }
 
-bool ScreenHand::PressSeeingLive(const ScreenArea& area, unsigned long top, Door door)
+PressMet ScreenHand::Press(const ScreenArea& area, unsigned long top, Door door)
 {
     Display* display = Of(display_);
     if (!display || area.width <= 0 || area.height <= 0)
-        return false;
+        return PressMet::Nothing;
     // A look past the screen's edge is an error that ends the program.
     const int screenWidth = DisplayWidth(display, DefaultScreen(display));
     const int screenHeight = DisplayHeight(display, DefaultScreen(display));
     if (area.x < 0 || area.y < 0 || area.x + area.width > screenWidth || area.y + area.height > screenHeight)
-        return false;
+        return PressMet::Nothing;
     XGrabServer(display);
+    if (!AreaInSight(display, top, {area.x, area.y, area.x + area.width, area.y + area.height})) {
+        XUngrabServer(display);
+        XSync(display, False);
+        return PressMet::Nothing;
+    }
     XImage* image = XGetImage(display, DefaultRootWindow(display), area.x, area.y,
                               static_cast<unsigned>(area.width), static_cast<unsigned>(area.height), AllPlanes,
                               ZPixmap);
@@ -103,20 +143,18 @@ bool ScreenHand::PressSeeingLive(const ScreenArea& area, unsigned long top, Door
         XTestFakeButtonEvent(display, 1, True, 0);
         XTestFakeButtonEvent(display, 1, False, 0);
         break;
-    case Door::Escape:
-        if (Viewable(display, top)) {
-            XSetInputFocus(display, top, RevertToParent, CurrentTime);
-            const KeyCode escape = XKeysymToKeycode(display, XK_Escape);
-            XTestFakeKeyEvent(display, escape, True, 0);
-            XTestFakeKeyEvent(display, escape, False, 0);
-        }
+    case Door::Escape: {
+        XSetInputFocus(display, top, RevertToParent, CurrentTime);
+        const KeyCode escape = XKeysymToKeycode(display, XK_Escape);
+        XTestFakeKeyEvent(display, escape, True, 0);
+        XTestFakeKeyEvent(display, escape, False, 0);
         break;
+    }
     case Door::CloseBox:
-        if (Viewable(display, top))
-            SendCloseBox(display, top);
+        SendCloseBox(display, top);
         break;
     }
     XUngrabServer(display);
     XSync(display, False);
-    return live;
+    return live ? PressMet::Live : PressMet::Greyed;
 }

@@ -4,10 +4,25 @@
 // on a connection to the display of its own, with what the screen showed in
 // the area at the moment of the press. The server does nothing else between
 // the look and the press, so the look is what the user saw when pressing;
-// the program meets the press when it next handles input.
+// the program meets the press when it next handles input. A press is made
+// only while the area is on its window and no other window covers any of it:
+// a window gone, or going, between the program's note of the area and the
+// press would otherwise take a click, or be looked at, in its place.
 
 struct ScreenArea {
     int x = 0, y = 0, width = 0, height = 0;
+};
+
+// What a press met.
+enum class PressMet {
+    // No press was made: the window was not on the screen with the area in
+    // sight.
+    Nothing,
+    // The area showed a button drawn as one that takes no press.
+    Greyed,
+    // The area showed a button drawn as one that takes a press (its label
+    // near black, where a disabled one's is mid grey).
+    Live,
 };
 
 class ScreenHand {
@@ -17,20 +32,17 @@ public:
     ScreenHand(const ScreenHand&) = delete;
     ScreenHand& operator=(const ScreenHand&) = delete;
 
-    // Each returns true when the area showed a button drawn as one that takes
-    // a press (its label near black, where a disabled one's is mid grey).
+    // `area` is on the top-level window `top` (ServerWindowOf).
     // Clicks the area's middle.
-    bool ClickSeeingLive(const ScreenArea& area);
-    // Gives the top-level window `top` (ServerWindowOf) the keyboard and
-    // types Escape; nothing when the window is no longer on the screen.
-    bool EscapeSeeingLive(const ScreenArea& area, unsigned long top);
-    // The close box of `top`, as the window manager tells a program of it;
-    // nothing when the window is gone.
-    bool CloseSeeingLive(const ScreenArea& area, unsigned long top);
+    PressMet Click(const ScreenArea& area, unsigned long top);
+    // Gives `top` the keyboard and types Escape.
+    PressMet Escape(const ScreenArea& area, unsigned long top);
+    // The close box of `top`, as the window manager tells a program of it.
+    PressMet Close(const ScreenArea& area, unsigned long top);
 
 private:
     enum class Door { Click, Escape, CloseBox };
-    bool PressSeeingLive(const ScreenArea& area, unsigned long top, Door door);
+    PressMet Press(const ScreenArea& area, unsigned long top, Door door);
 
     void* display_ = nullptr;
 };

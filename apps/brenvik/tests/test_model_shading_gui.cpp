@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -85,15 +86,31 @@ protected:
     CMainFrame* frame = nullptr;
 };
 
-// Pixels whose colour differs from the reference's by more than a shade.
-int DifferingPixels(const wxImage& a, const wxImage& b)
+// Pixels whose colour differs from the reference's by more than a shade, as
+// do all within two pixels of them: a face shaded otherwise is a region of
+// them, while the lines drawn along the block's edges (the axes, the stock's
+// outline), which fight its faces for depth differently with the view's fit
+// and the facets' order, are a few pixels wide and leave none.
+int DifferingRegionPixels(const wxImage& a, const wxImage& b)
 {
+    const int width = a.GetWidth(), height = a.GetHeight();
+    std::vector<char> differs(static_cast<std::size_t>(width) * height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            differs[static_cast<std::size_t>(y) * width + x] =
+                std::abs(a.GetRed(x, y) - b.GetRed(x, y)) + std::abs(a.GetGreen(x, y) - b.GetGreen(x, y)) +
+                    std::abs(a.GetBlue(x, y) - b.GetBlue(x, y)) >
+                24;
+    constexpr int kReach = 2;
     int differing = 0;
-    for (int y = 0; y < a.GetHeight(); ++y)
-        for (int x = 0; x < a.GetWidth(); ++x)
-            if (std::abs(a.GetRed(x, y) - b.GetRed(x, y)) + std::abs(a.GetGreen(x, y) - b.GetGreen(x, y)) +
-                    std::abs(a.GetBlue(x, y) - b.GetBlue(x, y)) > 24)
-                ++differing;
+    for (int y = kReach; y < height - kReach; ++y)
+        for (int x = kReach; x < width - kReach; ++x) {
+            bool all = true;
+            for (int dy = -kReach; dy <= kReach && all; ++dy)
+                for (int dx = -kReach; dx <= kReach && all; ++dx)
+                    all = differs[static_cast<std::size_t>(y + dy) * width + x + dx] != 0;
+            differing += all ? 1 : 0;
+        }
     return differing;
 }
 
@@ -119,9 +136,7 @@ TEST_F(ModelShadingGui, StoredNormalsDoNotChangeHowTouchingShellsAreShaded)
         const wxImage shown = Opened("part" + std::to_string(k++) + ".stl", BlockWithBoss(c.block, c.boss));
         ASSERT_TRUE(shown.IsOk());
         ASSERT_EQ(shown.GetSize(), reference.GetSize());
-        // The axis lines lying along the block's edges fight its faces for depth
-        // a little differently each time; one face of the boss drawn dark is
-        // some 5% of the view.
-        EXPECT_LT(DifferingPixels(shown, reference), reference.GetWidth() * reference.GetHeight() / 100);
+        // One face of the boss drawn dark is some 5% of the view.
+        EXPECT_LT(DifferingRegionPixels(shown, reference), reference.GetWidth() * reference.GetHeight() / 100);
     }
 }

@@ -211,7 +211,9 @@ TEST_F(OpenImageCancelGui, APressOnEitherWindowsLastLiveFrameKeepsTheEarlierJob)
 // Presses of Cancel, by each door, from the open's working threads, mid-way
 // and over the last frames of either window: every press the screen showed
 // on a live Cancel keeps the earlier job whole.
-TEST_F(OpenImageCancelGui, PressesSweptOverEitherWindowsLastFramesKeepTheEarlierJobWhenShownLive)
+class OpenImageSweepGui : public OpenImageCancelGui, public testing::WithParamInterface<LastFramePress> {};
+
+TEST_P(OpenImageSweepGui, PressesSweptOverEitherWindowsLastFramesKeepTheEarlierJobWhenShownLive)
 {
     const std::string path = NoisePng(200, 200);
     std::shared_ptr<CGeometry> model;
@@ -235,7 +237,9 @@ TEST_F(OpenImageCancelGui, PressesSweptOverEitherWindowsLastFramesKeepTheEarlier
         ExpectEarlierJob(model, job);
         return false;
     };
-    EXPECT_GT(SweepPresses(command), 0) << "a door met no live Cancel";
+    EXPECT_GT(SweepPresses(command, GetParam()), 0) << "the door met no live Cancel";
 }
+
+INSTANTIATE_TEST_SUITE_P(EachDoor, OpenImageSweepGui, testing::ValuesIn(kSweepDoors), DoorTestName);
 
 }  // namespace

@@ -293,39 +293,41 @@ protected:
         EXPECT_FALSE(inspected);
     }
 
-    // Sweeps presses over each case's windows, the earlier document made anew
-    // by `remake` before each run (an open that went in changed the earlier
-    // job in place): a press on a live Cancel leaves the earlier document,
-    // and a cancelled calculation its operation uncalculated.
-    void SweepEachCase(const std::function<std::vector<Case>()>& remake)
+    // Sweeps presses by `door` over the windows of the `which`th case, the
+    // earlier document made anew by `remake` before each run (an open that
+    // went in changed the earlier job in place): a press on a live Cancel
+    // leaves the earlier document, and a cancelled calculation its operation
+    // uncalculated.
+    void SweepCase(const std::function<std::vector<Case>()>& remake, std::size_t which, LastFramePress door)
     {
-        for (const Case& c : remake()) {
-            std::shared_ptr<CGeometry> geometry;
-            std::shared_ptr<CJob> job;
-            SweptCommand command;
-            command.what = c.what;
-            command.prepare = [&] {
-                remake();
-                geometry = doc().GetGeometry();
-                job = doc().GetJob();
-                doc().MarkUnchanged();
-                doc().ClearUndo();
-                inspected = false;
-                CBrenvik::GetInstance().ClearQueue();
-                platform().dimensionAnswers = {4.0};
-            };
-            command.run = [&] {
-                RunCommandJson(c.command, c.args);
-                CBrenvik::GetInstance().ClearQueue();
-            };
-            command.committed = [&] {
-                const bool opened = doc().GetGeometry() != geometry || doc().GetJob() != job;
-                if (!inspected && !opened)
-                    EXPECT_TRUE(op->NeedsCalculation()) << "a cancelled calculation left its toolpath";
-                return opened || inspected;
-            };
-            EXPECT_GT(SweepPresses(command), 0) << c.what << ": a door met no live Cancel";
-        }
+        const std::vector<Case> cases = remake();
+        ASSERT_LT(which, cases.size());
+        const Case c = cases[which];
+        std::shared_ptr<CGeometry> geometry;
+        std::shared_ptr<CJob> job;
+        SweptCommand command;
+        command.what = c.what;
+        command.prepare = [&] {
+            remake();
+            geometry = doc().GetGeometry();
+            job = doc().GetJob();
+            doc().MarkUnchanged();
+            doc().ClearUndo();
+            inspected = false;
+            CBrenvik::GetInstance().ClearQueue();
+            platform().dimensionAnswers = {4.0};
+        };
+        command.run = [&] {
+            RunCommandJson(c.command, c.args);
+            CBrenvik::GetInstance().ClearQueue();
+        };
+        command.committed = [&] {
+            const bool opened = doc().GetGeometry() != geometry || doc().GetJob() != job;
+            if (!inspected && !opened)
+                EXPECT_TRUE(op->NeedsCalculation()) << "a cancelled calculation left its toolpath";
+            return opened || inspected;
+        };
+        EXPECT_GT(SweepPresses(command, door), 0) << "the door met no live Cancel";
     }
 
     wxFrame* window = nullptr;
@@ -400,15 +402,49 @@ TEST_F(LateCancelGui, APressOnTheLastLiveFrameIsHeard)
         }
 }
 
+// One command's sweep by one door, each its own test: a sweep of every
+// command by every door runs for minutes.
+struct SweepPoint {
+    std::size_t which;
+    const char* name;
+    LastFramePress door;
+};
+
+std::vector<SweepPoint> SweepPoints(std::initializer_list<const char*> names)
+{
+    std::vector<SweepPoint> points;
+    std::size_t which = 0;
+    for (const char* name : names) {
+        for (const LastFramePress door : kSweepDoors)
+            points.push_back({which, name, door});
+        ++which;
+    }
+    return points;
+}
+
+void PrintTo(const SweepPoint& point, std::ostream* out) { *out << point.name << ", " << PressName(point.door); }
+
+std::string SweepPointName(const testing::TestParamInfo<SweepPoint>& info)
+{
+    return std::string(info.param.name) + "_" + DoorName(info.param.door);
+}
+
+class LateCancelSweepGui : public LateCancelGui, public testing::WithParamInterface<SweepPoint> {};
+
 // Presses of Cancel, by each door, from each command's working threads,
 // mid-way and over each window's last frames: every press the screen showed
 // on a live Cancel keeps the earlier document and its uncalculated
 // toolpaths.
-TEST_F(LateCancelGui, PressesSweptOverEachWindowsLastFramesAreHonouredWhenShownLive)
+TEST_P(LateCancelSweepGui, PressesSweptOverEachWindowsLastFramesAreHonouredWhenShownLive)
 {
-    SweepEachCase([this] { return MakeEarlierDocument(); });
+    SweepCase([this] { return MakeEarlierDocument(); }, GetParam().which, GetParam().door);
     MakeEarlierDocument();
 }
+
+// In the order MakeEarlierDocument lists them.
+INSTANTIATE_TEST_SUITE_P(EachCommand, LateCancelSweepGui,
+                         testing::ValuesIn(SweepPoints({"drawing", "stl", "job", "step", "calculate"})),
+                         SweepPointName);
 
 // A job of two setups is calculated under one window per setup, the top
 // setup's handing over to the bottom's. A user's try at the top window's
@@ -464,9 +500,29 @@ TEST_F(LateCancelGui, APressAsTheTopSetupsWindowHandsOverIsHeardWhileShownLive)
             PumpUntilIdleAndDeleted();
             EXPECT_EQ(ShownProgressDialog("Calculate Setup"), nullptr);
         }
-    // Presses swept over both windows from the working threads: one on a live
-    // Cancel keeps the toolpaths from view, and no operation is left holding
-    // a whole toolpath it counts as out of date.
+}
+
+// Presses swept over both windows of a flip job's calculation from the
+// working threads, by each door: one on a live Cancel keeps the toolpaths
+// from view, and no operation is left holding a whole toolpath it counts as
+// out of date.
+class FlipJobSweepGui : public LateCancelGui, public testing::WithParamInterface<LastFramePress> {};
+
+TEST_P(FlipJobSweepGui, PressesSweptOverBothSetupsWindowsAreHonouredWhenShownLive)
+{
+    MakeEarlierDocument();
+    CJob& job = *doc().GetJob();
+    job.MakeFlipJob();
+    ASSERT_EQ(job.GetSetupCount(), 2);
+    for (const auto& setup : job.GetSetups())
+        for (const auto& listed : setup->GetOps())
+            setup->RemoveOp(listed);
+    auto top = std::make_shared<TestOp3D>();
+    auto bottom = std::make_shared<TestOp3D>();
+    for (const auto& made : {top, bottom})
+        made->tool = MakeTestTool(1, 2.0);
+    job.GetSetup(0)->AddOp(top);
+    job.GetSetup(1)->AddOp(bottom);
     SweptCommand command;
     command.what = "a flip job's calculation";
     command.prepare = [&] {
@@ -483,8 +539,10 @@ TEST_F(LateCancelGui, APressAsTheTopSetupsWindowHandsOverIsHeardWhileShownLive)
             EXPECT_FALSE(made->NeedsCalculation() && !made->moves.empty()) << "a stale toolpath was left whole";
         return inspected;
     };
-    EXPECT_GT(SweepPresses(command), 0) << "a door met no live Cancel";
+    EXPECT_GT(SweepPresses(command, GetParam()), 0) << "the door met no live Cancel";
 }
+
+INSTANTIATE_TEST_SUITE_P(EachDoor, FlipJobSweepGui, testing::ValuesIn(kSweepDoors), DoorTestName);
 
 // The same opens into the program's main window, whose view draws the new
 // model: what it draws is made before the document takes the model, with the
@@ -618,16 +676,22 @@ TEST_F(ViewPrepareCancelGui, APressOnTheLastLiveFrameAfterTheViewIsPreparedIsHea
         }
 }
 
+class ViewPrepareSweepGui : public ViewPrepareCancelGui, public testing::WithParamInterface<SweepPoint> {};
+
 // Presses of Cancel, by each door, from each open's working threads and as
 // its window shows the view's buffers filled, mid-way and over the last
 // frames ("Preparing the view" among them): every press the screen showed on
 // a live Cancel keeps the earlier document.
-TEST_F(ViewPrepareCancelGui, PressesSweptOverEachWindowsLastFramesAreHonouredWhenShownLive)
+TEST_P(ViewPrepareSweepGui, PressesSweptOverEachWindowsLastFramesAreHonouredWhenShownLive)
 {
     ASSERT_NE(frame, nullptr);
     const OrientLeftOut leftOut;
-    SweepEachCase([this] { return OpenCases(false); });
+    SweepCase([this] { return OpenCases(false); }, GetParam().which, GetParam().door);
 }
+
+// In the order OpenCases lists them.
+INSTANTIATE_TEST_SUITE_P(EachOpen, ViewPrepareSweepGui,
+                         testing::ValuesIn(SweepPoints({"drawing", "stl", "job", "step"})), SweepPointName);
 
 TEST_F(ViewPrepareCancelGui, EachWindowEndsOnTheFullBarWithItsCancelGreyed)
 {
@@ -790,7 +854,9 @@ TEST_F(SaveCancelGui, NoCancelIsOfferedOnceTheFileGoesIn)
 // and over its last frames, as the job replaces an earlier file: every press
 // the screen showed on a live Cancel keeps the earlier file byte for byte;
 // otherwise the new file is whole. No temporary file is left either way.
-TEST_F(SaveCancelGui, PressesSweptOverTheLastFramesKeepTheOldFileWhenShownLive)
+class SaveSweepGui : public SaveCancelGui, public testing::WithParamInterface<LastFramePress> {};
+
+TEST_P(SaveSweepGui, PressesSweptOverTheLastFramesKeepTheOldFileWhenShownLive)
 {
     SweptCommand command;
     command.what = "Save Project over an earlier file";
@@ -808,8 +874,10 @@ TEST_F(SaveCancelGui, PressesSweptOverTheLastFramesKeepTheOldFileWhenShownLive)
         EXPECT_TRUE(LoadJobFile(reopened, ToWide(path))) << "the file went in only in part";
         return true;
     };
-    EXPECT_GT(SweepPresses(command), 0) << "a door met no live Cancel";
+    EXPECT_GT(SweepPresses(command, GetParam()), 0) << "the door met no live Cancel";
 }
+
+INSTANTIATE_TEST_SUITE_P(EachDoor, SaveSweepGui, testing::ValuesIn(kSweepDoors), DoorTestName);
 
 // A press on the save window's last live frame, after the file was written
 // and synced beside the old one and before it takes the old one's place: the

@@ -683,7 +683,9 @@ TEST_F(SaveRelief3dGui, APressOnTheLastLiveFrameKeepsTheOldFile)
 // and over its last frames, as the mesh replaces an earlier file: every press
 // the screen showed on a live Cancel keeps the earlier file byte for byte;
 // otherwise the new mesh is whole. Nothing else is left in the folder.
-TEST_F(SaveRelief3dGui, PressesSweptOverTheLastFramesKeepTheOldFileWhenShownLive)
+class SaveRelief3dSweepGui : public SaveRelief3dGui, public testing::WithParamInterface<LastFramePress> {};
+
+TEST_P(SaveRelief3dSweepGui, PressesSweptOverTheLastFramesKeepTheOldFileWhenShownLive)
 {
     const std::string earlier = "the earlier file";
     const std::string path = dir / "grid.stl";
@@ -702,8 +704,10 @@ TEST_F(SaveRelief3dGui, PressesSweptOverTheLastFramesKeepTheOldFileWhenShownLive
         EXPECT_EQ(ReadStl(path).size(), std::size_t(2 * 29 * 23)) << "the mesh went in only in part";
         return true;
     };
-    EXPECT_GT(SweepPresses(command), 0) << "a door met no live Cancel";
+    EXPECT_GT(SweepPresses(command, GetParam()), 0) << "the door met no live Cancel";
 }
+
+INSTANTIATE_TEST_SUITE_P(EachDoor, SaveRelief3dSweepGui, testing::ValuesIn(kSweepDoors), DoorTestName);
 
 TEST_F(SaveRelief3dGui, FastPathWritesTheWholeGrid)
 {

@@ -10,9 +10,11 @@ TEST(Sleep, WaitsAtLeastTheTimeAndNotForANonPositiveOne)
     auto start = Clock::now();
     bv::Sleep(20);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(20));
+    // A count taken as unsigned would sleep for weeks: the bound is far above
+    // any pause a loaded machine makes, so only that fault crosses it.
     for (int ms : {0, -5}) {
         start = Clock::now();
         bv::Sleep(ms);
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(1)) << ms;
+        EXPECT_LT(Clock::now() - start, std::chrono::minutes(1)) << ms;
     }
 }
