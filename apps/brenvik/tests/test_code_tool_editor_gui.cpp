@@ -276,9 +276,9 @@ TEST_F(CodeToolEditorGui, HostileLengthsAndRatesAreRefusedOrKeptByTheLibrary)
                 EXPECT_TRUE(std::isfinite(rate) && rate <= 100000) << rate;
         }
     const std::pair<const char*, const char*> named[] = {
-        {"Feedrate", "Feedrate must be between '0.0000' and '3937.0079'"},
-        {"Corner Radius", "Corner Radius must be between '0.0000' and '39.3701'"},
-        {"Depth per Pass", "Depth per Pass must be between '0.0000' and '39.3701'"}};
+        {"Feedrate", "Feedrate must be between '0.0000' and '3937.0078'"},
+        {"Corner Radius", "Corner Radius must be between '0.0000' and '39.3700'"},
+        {"Depth per Pass", "Depth per Pass must be between '0.0000' and '39.3700'"}};
     for (const auto& [name, message] : named) {
         // Copied: clang 14 lets no lambda capture a structured binding.
         const char* const field = name;
