@@ -354,15 +354,10 @@ TEST_F(CodeToolEditorGui, TheToolsShapeHasTheRangeAJobKeeps)
         const char* text;
         const char* message;  // empty: accepted
     } cases[] = {
+        // The millimetre ranges both editors share are tried on each in test_tool_editors_gui.cpp.
         {false, "Overall Length", "300", "Overall Length must be between '0.100' and '200.000'"},
-        {false, "Flute Length", "250", "Flute Length must be between '0.100' and '200.000'"},
-        {false, "Flute Diameter", "110", "Flute Diameter must be between '0.010' and '100.000'"},
-        {false, "Shaft Diameter", "60", "Shaft Diameter must be between '1.000' and '40.000'"},
         {true, "Overall Length", "12", "Overall Length must be between '0.0050' and '8.0000'"},
         {true, "Overall Length", "8", ""},
-        {false, "Overall Length", "200", ""},
-        // Flutes longer than the tool: the overall length is named, from the flutes' length up.
-        {false, "Overall Length", "5", "Overall Length must be between '6.350' and '200.000'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.text);

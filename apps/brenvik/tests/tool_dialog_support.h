@@ -72,6 +72,40 @@ inline void Type(wxWindow* dialog, const char* name, const std::string& text)
     Named<wxTextCtrl>(dialog, name)->ChangeValue(wxString::FromUTF8(text));
 }
 
+// Each editor's field of a tool value: the library editor's control name and
+// the code-built editor's label, and the name each editor's refusal gives it.
+struct EditorField {
+    const char* key;  // the member of the tool's saved form
+    const char* control;
+    const char* label;
+    const char* libraryName = nullptr;  // when not the label
+    const char* codeBuiltName = nullptr;
+};
+inline const EditorField kEditorFields[] = {
+    {"diameter", "idFluteDiameter", "Flute Diameter"},   {"fluteLength", "idFluteLength", "Flute Length"},
+    {"overallLength", "idOverallLength", "Overall Length"}, {"shaftDiameter", "idShaftDiameter", "Shaft Diameter"},
+    {"taperAngle", "idTaperAngle", "Taper Angle"},        {"toolNumber", "idToolNumber", "Tool Number"},
+    {"feedrate", "idFeedrate", "Feedrate"},               {"plungerate", "idPlungerate", "Plunge Rate"},
+    {"rpm", "idRPM", "Spindle Speed (RPM)"},              {"stepover", "idStepover", "Stepover"},
+    {"depthPerPass", "idStepdown", "Depth per Pass", "Step down"},
+};
+inline const EditorField& EditorFieldOf(const std::string& key)
+{
+    for (const EditorField& f : kEditorFields)
+        if (key == f.key)
+            return f;
+    return kEditorFields[0];
+}
+// Types into the field of the editor `library` names, as a user's typing leaves it.
+inline void TypeInEditor(wxWindow* dialog, const EditorField& field, const std::string& text, bool library)
+{
+    if (library)
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(XRCID(field.control)))->ChangeValue(wxString::FromUTF8(text));
+    else
+        dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(field.label, dialog))
+            ->ChangeValue(wxString::FromUTF8(text));
+}
+
 // A test of a tool editor: `open` shows it (as the picker or a command does),
 // and `script` fills in each dialog shown meanwhile and presses its buttons.
 // What `open` answered is returned; `leftOpen` counts the dialogs the script
