@@ -28,27 +28,6 @@
 
 namespace {
 
-// A 10 mm flat end mill that passes every check.
-std::shared_ptr<CTool> MetricTool()
-{
-    auto tool = std::make_shared<CTool>();
-    tool->SetUnits(Dimension::kMM);
-    tool->SetToolNumber(3);
-    tool->SetDiameter(10);
-    tool->SetFluteLength(20);
-    tool->SetOverallLength(60);
-    tool->SetShaftDiameter(10);
-    tool->SetNumFlutes(3);
-    tool->SetFeedrate(Dimension::FromMM(800));
-    tool->SetPlungerate(Dimension::FromMM(200));
-    tool->SetRPM(18000);
-    tool->SetStepover(Dimension::FromMM(4));
-    tool->SetDepthPerPass(Dimension::FromMM(2));
-    tool->SetAutomaticParameters(false);
-    tool->SetDescription(L"roughing cutter");
-    return tool;
-}
-
 class EditToolDialogGui : public ToolEditorTest {
 protected:
     // Opens the editor on the tool; `script` fills it and presses its buttons.

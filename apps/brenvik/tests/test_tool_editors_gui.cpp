@@ -21,25 +21,6 @@
 
 namespace {
 
-// A 10 mm flat end mill that passes every check, its cutting data its own.
-std::shared_ptr<CTool> TenMillimetreTool()
-{
-    auto tool = std::make_shared<CTool>();
-    tool->SetUnits(Dimension::kMM);
-    tool->SetToolNumber(3);
-    tool->SetDiameter(10);
-    tool->SetFluteLength(20);
-    tool->SetOverallLength(60);
-    tool->SetShaftDiameter(10);
-    tool->SetFeedrate(Dimension::FromMM(800));
-    tool->SetPlungerate(Dimension::FromMM(200));
-    tool->SetRPM(18000);
-    tool->SetStepover(Dimension::FromMM(4));
-    tool->SetDepthPerPass(Dimension::FromMM(2));
-    tool->SetAutomaticParameters(false);
-    return tool;
-}
-
 class ToolEditorsGui : public ToolEditorTest, public testing::WithParamInterface<bool> {
 protected:
     void SetUp() override
@@ -91,7 +72,7 @@ TEST_P(ToolEditorsGui, AValuePastItsRangeIsRefusedWithThatRange)
         SCOPED_TRACE(fmt::format("{} {}", c.key, c.text));
         platform().shown.clear();
         ModalRecorder::Get().shown.clear();
-        auto tool = TenMillimetreTool();
+        auto tool = MetricTool();
         std::string before;
         tool->ToJSON().Write(before);
         const bool ok = Edit(tool, [&](wxDialog* dialog) {

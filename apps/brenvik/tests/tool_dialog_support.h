@@ -15,6 +15,7 @@
 #include "Brenvik.h"
 #include "EditToolDialog.h"
 #include "app_test_support.h"
+#include "bv/dimension.h"
 #include "camlib/MachineDefinition.h"
 #include "camlib/Tool.h"
 #include "dlgEditTool.h"
@@ -70,6 +71,27 @@ inline std::string TextOf(wxWindow* dialog, const char* name)
 inline void Type(wxWindow* dialog, const char* name, const std::string& text)
 {
     Named<wxTextCtrl>(dialog, name)->ChangeValue(wxString::FromUTF8(text));
+}
+
+// A 10 mm flat end mill that passes every check.
+inline std::shared_ptr<CTool> MetricTool()
+{
+    auto tool = std::make_shared<CTool>();
+    tool->SetUnits(Dimension::kMM);
+    tool->SetToolNumber(3);
+    tool->SetDiameter(10);
+    tool->SetFluteLength(20);
+    tool->SetOverallLength(60);
+    tool->SetShaftDiameter(10);
+    tool->SetNumFlutes(3);
+    tool->SetFeedrate(Dimension::FromMM(800));
+    tool->SetPlungerate(Dimension::FromMM(200));
+    tool->SetRPM(18000);
+    tool->SetStepover(Dimension::FromMM(4));
+    tool->SetDepthPerPass(Dimension::FromMM(2));
+    tool->SetAutomaticParameters(false);
+    tool->SetDescription(L"roughing cutter");
+    return tool;
 }
 
 // Each editor's field of a tool value: the library editor's control name and
