@@ -30,6 +30,7 @@ set(brenvik_test_costs
   "Toolpath3dSafety.EachCommandsOperationIsSafeOnTheKitsFixtures=11"
   "GougeJobs.Pencil=9.3"
   "GougeJobs.SteepChordsOnATerrainKeepWithinTheTolerance=8.5"
+  "gui.OperationValuesReopenGui=30"
   "gui.DimensionValidatorGui=8.4"
   "GougeJobs.Parallel=8.0"
   "ParallelFinishLongPass.FlatBoxAsLongAsTheLargestStock=12"

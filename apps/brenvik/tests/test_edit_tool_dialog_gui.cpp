@@ -28,27 +28,6 @@
 
 namespace {
 
-// A 10 mm flat end mill that passes every check.
-std::shared_ptr<CTool> MetricTool()
-{
-    auto tool = std::make_shared<CTool>();
-    tool->SetUnits(Dimension::kMM);
-    tool->SetToolNumber(3);
-    tool->SetDiameter(10);
-    tool->SetFluteLength(20);
-    tool->SetOverallLength(60);
-    tool->SetShaftDiameter(10);
-    tool->SetNumFlutes(3);
-    tool->SetFeedrate(Dimension::FromMM(800));
-    tool->SetPlungerate(Dimension::FromMM(200));
-    tool->SetRPM(18000);
-    tool->SetStepover(Dimension::FromMM(4));
-    tool->SetDepthPerPass(Dimension::FromMM(2));
-    tool->SetAutomaticParameters(false);
-    tool->SetDescription(L"roughing cutter");
-    return tool;
-}
-
 class EditToolDialogGui : public ToolEditorTest {
 protected:
     // Opens the editor on the tool; `script` fills it and presses its buttons.
@@ -95,6 +74,9 @@ TEST_F(EditToolDialogGui, ShowsTheToolAndStoresWhatWasTyped)
     EXPECT_EQ(platform().shown[0].message, L"Overall Length must be between '50.000' and '200.000'");
 }
 
+// The ranges both editors share are tried on each in test_tool_editors_gui.cpp;
+// these are the library editor's own: its type's taper and corner, the machine's
+// speed, and a refused field focused.
 TEST_F(EditToolDialogGui, RangeChecksRefuseInOrderAndKeepTheDialogOpen)
 {
     struct Case {
@@ -103,23 +85,16 @@ TEST_F(EditToolDialogGui, RangeChecksRefuseInOrderAndKeepTheDialogOpen)
         const char* text;
         const char* message;  // empty: accepted
     } cases[] = {
-        {EditToolDialog::kFlat, "idToolNumber", "0", "Tool Number must be between '1' and '10000'"},
-        {EditToolDialog::kFlat, "idToolNumber", "10001", "Tool Number must be between '1' and '10000'"},
-        {EditToolDialog::kFlat, "idToolNumber", "10000", ""},
         {EditToolDialog::kTaperedFlat, "idTaperAngle", "80", ""},
         {EditToolDialog::kTaperedFlat, "idTaperAngle", "80.1", "Taper Angle must be between '0.000' and '80.000'"},
         {EditToolDialog::kFlat, "idTaperAngle", "85", ""},  // not a tapered kind: set to 0
         {EditToolDialog::kFlat, "idCornerRadius", "5", ""},
         {EditToolDialog::kFlat, "idCornerRadius", "5.001", "Corner Radius must be between '0.000' and '5.000'"},
         {EditToolDialog::kFlat, "idFluteDiameter", "0", "Flute Diameter must be between '0.010' and '100.000'"},
-        {EditToolDialog::kFlat, "idShaftDiameter", "41", "Shaft Diameter must be between '1.000' and '40.000'"},
         {EditToolDialog::kFlat, "idRPM", "99", "RPM must be between '100' and '24000'"},
         // No faster than the machine turns (the current machine's 24000).
         {EditToolDialog::kFlat, "idRPM", "24001", "RPM must be between '100' and '24000'"},
         {EditToolDialog::kFlat, "idRPM", "24000", ""},
-        {EditToolDialog::kFlat, "idStepdown", "51", "Step down must be between '0.001' and '50.000'"},
-        // A depth per pass of 0 would never descend.
-        {EditToolDialog::kFlat, "idStepdown", "0", "Step down must be between '0.001' and '50.000'"},
     };
     for (const Case& c : cases) {
         platform().shown.clear();

@@ -150,7 +150,7 @@ TEST(DrillSelectionLogic, LengthsOutOfRangeNameTheFieldAndItsRange)
         {[](DrillEditBuffer& b) { b.depthValue = -2; }, true, nullptr},
         {[](DrillEditBuffer& b) { b.depthValue = -10000; }, true, nullptr},
         {[&](DrillEditBuffer& b) { b.depthValue = -inf; }, true, L"Depth must be between '-10000.000' and '10000.000'"},
-        {[&](DrillEditBuffer& b) { b.depthValue = nan; }, false, L"Depth must be between '-393.7008' and '393.7008'"},
+        {[&](DrillEditBuffer& b) { b.depthValue = nan; }, false, L"Depth must be between '-393.7007' and '393.7007'"},
         {[](DrillEditBuffer& b) { b.depthValue = 10000.001; }, true,
          L"Depth must be between '-10000.000' and '10000.000'"},
         {[&](DrillEditBuffer& b) { b.diameter = inf; }, true, L"Diameter must be between '0.000' and '1000.000'"},

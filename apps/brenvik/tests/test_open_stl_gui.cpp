@@ -27,6 +27,7 @@
 #include "bv/compress.h"
 #include "bv/fileutil.h"
 #include "bv/str.h"
+#include "camlib/CamSetup.h"
 #include "camlib/MachineOpRegistry.h"
 #include "camlib/ToolBuilders.h"
 #include "camlib/bvOpParallelFinish.h"

@@ -1,13 +1,19 @@
-// Every ranged field of the 3-D operation dialogs, typed at the ends of its
-// range and just inside them, in millimetres and in inches, into the real
-// dialog and confirmed: the operation made is saved and opened again the same
-// to the letter and without a notice. One step past an end the dialog refuses
-// it, naming the field. The ranges are written out from the dialogs'
-// descriptions (no constant of the program's is used for them).
+// Every ranged field of the stock dialog and of the operation dialogs, typed at
+// the ends of its range, just inside them and at a value a seeded generator
+// draws between them, in millimetres and in inches, into the real dialog and
+// confirmed: the job made is saved, opened again and saved again the same to
+// the letter, without a notice, and where its G-code is cheap to make (the field just
+// inside its top end) the reopened job writes the same program. One step past
+// an end the dialog refuses it, naming the field. The ranges are written out
+// from the dialogs' descriptions (no constant of the program's is used for
+// them).
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,45 +22,95 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include "PostsDir.h"
 #include "brenvik/JobFile.h"
+#include "bv/compress.h"
+#include "bv/fileutil.h"
 #include "bv/json.h"
 #include "bv/str.h"
+#include "camlib/MachineDefinition.h"
 #include "camlib/MachineOp.h"
+#include "camlib/PostOutput.h"
+#include "camlib/Stock.h"
+#include "camlib/Tool.h"
+#include "camlib/ToolBuilders.h"
+#include "camlib/bvOpContour.h"
+#include "camlib/bvOpPocket.h"
+#include "commands/dlgFacingStockPrep.h"
 #include "dialog_driver.h"
 #include "modal_hook.h"
 #include "operation_command_support.h"
+#include "reopen_field_rules.h"
 #include "temp_dir.h"
 
 namespace {
 
-// A field's range in each unit (rates per minute); a speed is whole, a share
-// or an angle has no unit and one decimal.
-struct ReopenFieldRule {
-    const char* control;
-    const char* name;  // the dialog's name for it in a refusal
-    double leastMM, mostMM, leastInch, mostInch;
-    enum Kind { kLength, kWhole, kNumber } kind = kLength;
-};
-
 struct ReopenDialogRules {
     const char* command;
     std::vector<ReopenFieldRule> fields;
+    // The operation the command edits, for a kind made from paths picked in
+    // the view; none: the command makes one (or changes the job's stock).
+    std::function<std::shared_ptr<CMachineOp>()> existing = {};
 };
 
 const ReopenFieldRule kReopenRpm{"idRPM", "RPM", 100, 100000, 100, 100000, ReopenFieldRule::kWhole};
 const ReopenFieldRule kReopenFeed{"idFeedrate", "Feedrate", 1, 10000, 0.1, 1000};
 const ReopenFieldRule kReopenPlunge{"idPlungeRate", "Plunge Rate", 0, 10000, 0, 1000};
+// The step-downs' least is above the 0 the descriptions give: a step of 0
+// never reaches the depth, and the dialogs refuse it.
+const ReopenFieldRule kReopenDepthPerPass{"idDepthPerPass", "Step Down", 0.001, 50, 0.0001, 2};
 
-// The step-downs' least is above the 0 the roughing description gives: a
-// step of 0 never reaches the depth, and the dialogs refuse it.
+// The facing and stock-edge dialogs, built in code, share their rows and
+// ranges; the stock-edge refusal names its row as its label reads.
+std::vector<ReopenFieldRule> StockPassFields(const char* distanceName)
+{
+    return {{nullptr, "RPM", 100, 100000, 100, 100000, ReopenFieldRule::kWhole, kStockPassRpmId},
+            {nullptr, "Stepover", 1, 100, 1, 100, ReopenFieldRule::kNumber, kStockPassStepoverId},
+            {nullptr, "Step Down", 0, 50, 0, 2, ReopenFieldRule::kLength, kStockPassStepdownId},
+            {nullptr, "Feedrate", 1, 10000, 0.1, 1000, ReopenFieldRule::kLength, kStockPassFeedrateId},
+            {nullptr, "Plunge Rate", 0, 10000, 0, 1000, ReopenFieldRule::kLength, kStockPassPlungeRateId},
+            {nullptr, distanceName, 0, 200, 0, 8, ReopenFieldRule::kLength, kStockPassDistanceId},
+            {nullptr, "Max Depth", 0, 75, 0, 3, ReopenFieldRule::kLength, kStockPassMaxDepthId}};
+}
+
+OpContour ReopenSquare(float size)
+{
+    OpContour contour(CPolylinef(Pointf(5, 5, 10), Pointf(5 + size, 5, 10), Pointf(5 + size, 5 + size, 10),
+                                 Pointf(5, 5 + size, 10), Pointf(5, 5, 10)));
+    contour.uuid = "reopened-square";
+    return contour;
+}
+
+template <class Op>
+std::shared_ptr<CMachineOp> PathOperation()
+{
+    auto op = std::make_shared<Op>();
+    op->SetTool(MakeEndMill(4, 0.125, 0.5, 0.125, 1.5, 2));
+    op->AddContour(ReopenSquare(20));
+    return op;
+}
+
+// The stock's sides are above 0 and within the largest machine travel the
+// machine dialog takes; a margin either way as far (the model may stick out).
+const ReopenFieldRule kStockSide{"idXSize", "X", 0, 10000, 0, 393.7, ReopenFieldRule::kLength, 0, true};
+
 const ReopenDialogRules kReopenDialogs[] = {
+    {"definestock2",
+     {kStockSide,
+      {"idYSize", "Y", 0, 10000, 0, 393.7, ReopenFieldRule::kLength, 0, true},
+      {"idZSize", "Z", 0, 10000, 0, 393.7, ReopenFieldRule::kLength, 0, true},
+      {"idLeftMargin", "Left Margin", -10000, 10000, -393.7, 393.7},
+      {"idFrontMargin", "Front Margin", -10000, 10000, -393.7, 393.7},
+      {"idBottomMargin", "Bottom Margin", -10000, 10000, -393.7, 393.7}}},
     {"roughing_toolpath",
      {kReopenRpm,
       {"idStockToLeave", "Stock To Leave", 0, 25, 0, 1},
       {"idStepover", "Stepover", 1, 100, 1, 100, ReopenFieldRule::kNumber},
-      {"idDepthPerPass", "Step Down", 0.001, 50, 0.0001, 2},
+      kReopenDepthPerPass,
       kReopenFeed,
-      {"idPlungeRate", "Plunge Rate", 0, 10000, 0, 1000}}},
+      kReopenPlunge,
+      // Held to what the operation keeps, rather than changed by it unsaid.
+      {"idRampAngle", "Ramp Angle", 1, 89, 1, 89, ReopenFieldRule::kFineNumber}}},
     {"waterline_finish_toolpath",
      {kReopenRpm,
       {"idAngle", "Angle", 0.1, 89, 0.1, 89, ReopenFieldRule::kNumber},
@@ -64,41 +120,85 @@ const ReopenDialogRules kReopenDialogs[] = {
     {"pencil_finish_toolpath", {kReopenRpm, kReopenFeed, kReopenPlunge}},
     {"parallel_finish_toolpath",
      {kReopenRpm, {"idStepover", "Stepover", 1, 100, 1, 100, ReopenFieldRule::kNumber}, kReopenFeed, kReopenPlunge}},
+    {"finishing3d_toolpath",
+     {kReopenRpm,
+      {"idStepover", "Stepover", 1, 100, 1, 100, ReopenFieldRule::kNumber},
+      {"idStepdown", "Depth per Pass", 0.001, 50, 0.0001, 2},
+      {"idAngle", "Threshold Angle", 1, 89, 1, 89, ReopenFieldRule::kNumber},
+      kReopenFeed,
+      kReopenPlunge}},
+    {"facing_toolpath", StockPassFields("Distance Around Stock")},
+    {"StockPrepToolpath", StockPassFields("Distance to Remove")},
+    // The cutout's ramp is the one its operation keeps.
+    {"cutout_toolpath",
+     {kReopenRpm,
+      kReopenDepthPerPass,
+      kReopenFeed,
+      kReopenPlunge,
+      {"idAngle", "Angle", 1, 89, 1, 89, ReopenFieldRule::kNumber}}},
+    {"toolpath_contour", {kReopenRpm, kReopenDepthPerPass, kReopenFeed, kReopenPlunge}, PathOperation<bvOpContour>},
+    {"toolpath_pocket",
+     {kReopenRpm,
+      {"idStepover", "Stepover", 1, 100, 1, 100, ReopenFieldRule::kNumber},
+      kReopenDepthPerPass,
+      kReopenFeed,
+      kReopenPlunge},
+     PathOperation<bvOpPocket>},
 };
 
-// The smallest change the field shows in that unit.
-double ReopenStepOf(const ReopenFieldRule& rule, bool inch)
+// The document's job as a save writes it, into `path`. The angle of a surface
+// limit that is off is in no use, and a file keeps it within 0 to 90 (a new
+// operation's -1 opens as 0).
+std::string ReopenFormOf(CBrenvikDoc& doc, const std::wstring& path)
 {
-    switch (rule.kind) {
-    case ReopenFieldRule::kWhole:
-        return 1;
-    case ReopenFieldRule::kNumber:
-        return 0.1;
-    default:
-        return inch ? 0.0001 : 0.001;
+    EXPECT_TRUE(SaveJobFile(doc, path));
+    std::string packed, text;
+    EXPECT_TRUE(ReadFileToString(path, packed));
+    EXPECT_TRUE(bv::DecompressString(packed, text));
+    json_value form;
+    EXPECT_TRUE(form.Parse(text));
+    // The model is no dialog's: its edges are found again on opening.
+    form.RemoveMember("model");
+    json_value& ops = form["machineOps"];
+    for (int i = 0; ops.IsArray() && i < ops.Size(); ++i) {
+        bool limited = true;
+        if (ops[i].Get("limitSurfaceAngle").GetBool(limited, true) && !limited)
+            ops[i].RemoveMember("maxAngle");
     }
-}
-
-// The operation's saved form. The angle of a surface limit that is off is in
-// no use, and a file keeps it within 0 to 90 (a new operation's -1 opens as 0).
-std::string ReopenFormOf(const CMachineOp& op)
-{
-    json_value form = op.ToJSON();
-    bool limited = true;
-    if (form.Get("limitSurfaceAngle").GetBool(limited, true) && !limited)
-        form.RemoveMember("maxAngle");
-    std::string text;
+    text.clear();
     form.Write(text);
     return text;
 }
 
-std::string ReopenTextOf(const ReopenFieldRule& rule, double v)
+// The job's program through a shipped post, calculated first.
+std::string ReopenGCodeOf(CBrenvikDoc& doc)
 {
-    return rule.kind == ReopenFieldRule::kWhole ? fmt::format("{}", v) : fmt::format("{:.4f}", v);
+    const auto job = doc.GetJob();
+    std::wstring error;
+    EXPECT_TRUE(job->Calculate(doc.GetGeometry(), std::make_shared<QuietProgressBar>(), error)) << ToUtf8(error);
+    CPostOutput output(Dimension::FromMM(0.01));
+    EXPECT_TRUE(output.Load(GetPostsDir() + L"LinuxCNC_mm.con"));
+    output.SetInputUnits(doc.GetUnits());
+    output.OpenMemory();
+    EXPECT_TRUE(job->WriteToolpaths(0, &output, nullptr));
+    output.Close();
+    return output.GetWrittenText();
 }
 
 class OperationValuesReopenGui : public OperationCommandTest {
 protected:
+    void SetUp() override
+    {
+        OperationCommandTest::SetUp();
+        // Room for the largest stock: a stock the machine holds asks nothing.
+        MachineDefinition machine;
+        machine.machineName = "Roomy";
+        machine.x = machine.y = machine.z = 10000;
+        GetController().AddMachine(machine);
+        GetController().SetCurrentMachine(machine.uuid);
+        // A coarse tolerance keeps each program small.
+        job().SetTolerance(0.1);
+    }
     // No script nor unit is left to the tests after this one.
     void TearDown() override
     {
@@ -108,46 +208,52 @@ protected:
     }
 
     // The command's dialog with `text` typed into the field; true when OK
-    // took it. What the dialog said is kept in `said`.
-    bool TypeAndConfirm(const char* command, const ReopenFieldRule& rule, const std::string& text)
+    // closed it. What the dialog said is kept in `said`.
+    bool TypeAndConfirm(const ReopenDialogRules& dialog, const ReopenFieldRule& rule, const std::string& text)
     {
         job().ClearMachineOps();
+        job().SetStock(MakeRectStock(Point(-5, -5, 0), Point(45, 35, 12)));
+        std::string args = "{}";
+        if (dialog.existing) {
+            const std::shared_ptr<CMachineOp> op = dialog.existing();
+            job().AddMachineOp(op);
+            args = UuidArgs(op->GetUUID());
+        }
         platform().shown.clear();
         ModalRecorder::Get().Reset();
-        ModalRecorder::Get().drive = [&](wxDialog* dialog) {
-            auto* field = XRCCTRL(*dialog, rule.control, wxTextCtrl);
-            ASSERT_NE(field, nullptr) << rule.control;
+        bool closed = false;
+        ModalRecorder::Get().drive = [&](wxDialog* shown) {
+            auto* field = rule.control ? XRCCTRL(*shown, rule.control, wxTextCtrl)
+                                       : dynamic_cast<wxTextCtrl*>(shown->FindWindow(rule.id));
+            ASSERT_NE(field, nullptr) << rule.name;
             field->ChangeValue(wxString::FromUTF8(text));
-            PressButton(dialog, wxID_OK);
-            if (dialog->IsModal())
-                PressButton(dialog, wxID_CANCEL);
+            PressButton(shown, wxID_OK);
+            closed = !shown->IsModal();
+            if (!closed)
+                PressButton(shown, wxID_CANCEL);
         };
-        const bool made = RunCommandJson(command);
+        const bool ran = RunCommandJson(dialog.command, args);
         said.clear();
         for (const auto& s : platform().shown)
             said.push_back(s.message);
-        return made && AllOps().size() == 1;
+        const bool makesOne = dialog.existing || std::string(dialog.command) != "definestock2";
+        return ran && closed && AllOps().size() == (makesOne ? 1u : 0u);
     }
     std::vector<std::wstring> said;
 };
 
 TEST_F(OperationValuesReopenGui, WhatTheDialogsTakeReopensTheSameAndNothingElseIsTaken)
 {
+    std::mt19937 random(158);
     for (const ReopenDialogRules& dialog : kReopenDialogs)
         for (const ReopenFieldRule& rule : dialog.fields)
             for (const bool inch : {false, true}) {
                 prefs.SetBool("DisplayMM", !inch);
-                const double least = inch ? rule.leastInch : rule.leastMM;
-                const double most = inch ? rule.mostInch : rule.mostMM;
-                const double step = ReopenStepOf(rule, inch);
-                for (const double typed : {least, most, least + step, most - step, least - step, most + step}) {
-                    const bool inside = typed >= least - 1e-12 && typed <= most + 1e-12;
-                    // Below a least of 0 the field's sign rule may speak first.
-                    if (!inside && typed < 0 && least == 0)
-                        continue;
-                    const std::string text = ReopenTextOf(rule, typed);
+                for (const ReopenTyped& typed : ReopenValuesOf(rule, inch, random)) {
+                    const std::string& text = typed.text;
+                    const bool inside = typed.inside;
                     SCOPED_TRACE(fmt::format("{}: {} {} in {}", dialog.command, rule.name, text, inch ? "in" : "mm"));
-                    const bool made = TypeAndConfirm(dialog.command, rule, text);
+                    const bool made = TypeAndConfirm(dialog, rule, text);
                     if (!inside) {
                         EXPECT_FALSE(made);
                         ASSERT_FALSE(said.empty());
@@ -156,19 +262,19 @@ TEST_F(OperationValuesReopenGui, WhatTheDialogsTakeReopensTheSameAndNothingElseI
                     }
                     ASSERT_TRUE(made) << (said.empty() ? std::string() : ToUtf8(said[0]));
                     EXPECT_TRUE(said.empty()) << ToUtf8(said[0]);
-                    const std::string before = ReopenFormOf(*AllOps()[0]);
-
                     TempDir dir;
                     const std::wstring path = ToWide(dir / "job.bvf");
-                    ASSERT_TRUE(SaveJobFile(doc(), path));
+                    const std::string before = ReopenFormOf(doc(), path);
                     CBrenvikDoc reopened;
                     JobFileReport report;
                     report.inch = inch;
                     ASSERT_TRUE(LoadJobFile(reopened, path, report)) << ToUtf8(report.error);
                     EXPECT_TRUE(report.warnings.empty()) << ToUtf8(report.warnings.at(0));
-                    const auto ops = reopened.GetJob()->GetSetup(0)->GetOps();
-                    ASSERT_EQ(ops.size(), 1u);
-                    EXPECT_EQ(ReopenFormOf(*ops[0]), before);
+                    EXPECT_EQ(ReopenFormOf(reopened, ToWide(dir / "again.bvf")), before);
+                    // The program, where the value makes a small one.
+                    if (typed.nearTop && std::string(dialog.command) != "definestock2") {
+                        EXPECT_EQ(ReopenGCodeOf(reopened), ReopenGCodeOf(doc()));
+                    }
                 }
             }
 }

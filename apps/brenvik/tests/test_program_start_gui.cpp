@@ -409,7 +409,7 @@ TEST_F(ProgramStartGui, ToolsTheLibraryLeavesOutAreNamedAndTheirFileKept)
     const std::wstring copy = Doc().GetToolLibrary().GetRefusedCopy();
     ASSERT_FALSE(copy.empty());
     for (const std::wstring& words :
-         {std::wstring(L"\"long reach\""), std::wstring(L"Overall Length 300 mm is not within 0.1 mm to 203.2 mm"),
+         {std::wstring(L"\"long reach\""), std::wstring(L"Overall Length 300 mm is not within 0.1 mm to 200 mm"),
           copy})
         EXPECT_NE(warnings[0].find(words), std::wstring::npos) << ToUtf8(warnings[0]);
 

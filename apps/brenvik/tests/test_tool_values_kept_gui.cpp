@@ -30,31 +30,7 @@
 
 namespace {
 
-// Each editor's field of a tool value: the library editor's control name and
-// the code-built editor's label, and the name each editor's refusal gives it.
-struct EditorField {
-    const char* key;
-    const char* control;
-    const char* label;
-    const char* libraryName = nullptr;  // when not the rule's
-    const char* codeBuiltName = nullptr;
-};
-const EditorField kEditorFields[] = {
-    {"diameter", "idFluteDiameter", "Flute Diameter"},   {"fluteLength", "idFluteLength", "Flute Length"},
-    {"overallLength", "idOverallLength", "Overall Length"}, {"shaftDiameter", "idShaftDiameter", "Shaft Diameter"},
-    {"taperAngle", "idTaperAngle", "Taper Angle"},        {"toolNumber", "idToolNumber", "Tool Number"},
-    {"feedrate", "idFeedrate", "Feedrate"},               {"plungerate", "idPlungerate", "Plunge Rate"},
-    {"rpm", "idRPM", "Spindle Speed (RPM)"},              {"stepover", "idStepover", "Stepover"},
-    {"depthPerPass", "idStepdown", "Depth per Pass", "Step down"},
-};
-
-const EditorField& EditorFieldOf(const ToolEditorRule& rule)
-{
-    for (const EditorField& f : kEditorFields)
-        if (std::string(f.key) == rule.key)
-            return f;
-    return kEditorFields[0];
-}
+const EditorField& EditorFieldOf(const ToolEditorRule& rule) { return ::EditorFieldOf(std::string(rule.key)); }
 
 // The smallest change a field shows: its last decimal in the unit shown (the
 // library editor shows the stepover's share with one).
@@ -99,11 +75,7 @@ protected:
         platform().shown.clear();
         ModalRecorder::Get().shown.clear();
         const auto script = [&](wxDialog* dialog) {
-            if (library)
-                Type(dialog, field.control, text);
-            else
-                dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(field.label, dialog))
-                    ->ChangeValue(wxString::FromUTF8(text));
+            TypeInEditor(dialog, field, text, library);
             PressButton(dialog, wxID_OK);
             if (dialog->IsModal())
                 PressButton(dialog, wxID_CANCEL);

@@ -15,6 +15,7 @@
 #include "Brenvik.h"
 #include "EditToolDialog.h"
 #include "app_test_support.h"
+#include "bv/dimension.h"
 #include "camlib/MachineDefinition.h"
 #include "camlib/Tool.h"
 #include "dlgEditTool.h"
@@ -70,6 +71,61 @@ inline std::string TextOf(wxWindow* dialog, const char* name)
 inline void Type(wxWindow* dialog, const char* name, const std::string& text)
 {
     Named<wxTextCtrl>(dialog, name)->ChangeValue(wxString::FromUTF8(text));
+}
+
+// A 10 mm flat end mill that passes every check.
+inline std::shared_ptr<CTool> MetricTool()
+{
+    auto tool = std::make_shared<CTool>();
+    tool->SetUnits(Dimension::kMM);
+    tool->SetToolNumber(3);
+    tool->SetDiameter(10);
+    tool->SetFluteLength(20);
+    tool->SetOverallLength(60);
+    tool->SetShaftDiameter(10);
+    tool->SetNumFlutes(3);
+    tool->SetFeedrate(Dimension::FromMM(800));
+    tool->SetPlungerate(Dimension::FromMM(200));
+    tool->SetRPM(18000);
+    tool->SetStepover(Dimension::FromMM(4));
+    tool->SetDepthPerPass(Dimension::FromMM(2));
+    tool->SetAutomaticParameters(false);
+    tool->SetDescription(L"roughing cutter");
+    return tool;
+}
+
+// Each editor's field of a tool value: the library editor's control name and
+// the code-built editor's label, and the name each editor's refusal gives it.
+struct EditorField {
+    const char* key;  // the member of the tool's saved form
+    const char* control;
+    const char* label;
+    const char* libraryName = nullptr;  // when not the label
+    const char* codeBuiltName = nullptr;
+};
+inline const EditorField kEditorFields[] = {
+    {"diameter", "idFluteDiameter", "Flute Diameter"},   {"fluteLength", "idFluteLength", "Flute Length"},
+    {"overallLength", "idOverallLength", "Overall Length"}, {"shaftDiameter", "idShaftDiameter", "Shaft Diameter"},
+    {"taperAngle", "idTaperAngle", "Taper Angle"},        {"toolNumber", "idToolNumber", "Tool Number"},
+    {"feedrate", "idFeedrate", "Feedrate"},               {"plungerate", "idPlungerate", "Plunge Rate"},
+    {"rpm", "idRPM", "Spindle Speed (RPM)"},              {"stepover", "idStepover", "Stepover"},
+    {"depthPerPass", "idStepdown", "Depth per Pass", "Step down"},
+};
+inline const EditorField& EditorFieldOf(const std::string& key)
+{
+    for (const EditorField& f : kEditorFields)
+        if (key == f.key)
+            return f;
+    return kEditorFields[0];
+}
+// Types into the field of the editor `library` names, as a user's typing leaves it.
+inline void TypeInEditor(wxWindow* dialog, const EditorField& field, const std::string& text, bool library)
+{
+    if (library)
+        dynamic_cast<wxTextCtrl*>(dialog->FindWindow(XRCID(field.control)))->ChangeValue(wxString::FromUTF8(text));
+    else
+        dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(field.label, dialog))
+            ->ChangeValue(wxString::FromUTF8(text));
 }
 
 // A test of a tool editor: `open` shows it (as the picker or a command does),

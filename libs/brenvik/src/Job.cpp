@@ -120,6 +120,11 @@ void CJob::RebuildSetups(int newKind, bool flip)
         // A three-axis rebuild starts from the setup's own default stock.
         if (flip && stock)
             setup->SetStock(stock);
+        // The job's settings survive the rebuild: what is calculated is what
+        // a save writes and a reopening gives back.
+        setup->SetTolerance(tolerance);
+        setup->SetMachineEntireStock(machineWholeStock);
+        setup->SetMachineMargin(machineMargin);
     }
 }
 

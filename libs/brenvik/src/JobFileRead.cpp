@@ -7,6 +7,7 @@
 #include "brenvik/PolygonModel.h"
 #include "brenvik/ReliefModel.h"
 #include "bv/JsonArchive.h"
+#include "bv/RangeEndText.h"
 #include "bv/json.h"
 #include "bv/UserDecimals.h"
 #include "bv/str.h"
@@ -104,6 +105,21 @@ std::wstring NoticeUnit(std::string_view unit, bool inch)
     return unit == "mm" ? L"in" : L"in/min";
 }
 std::wstring NoticeLength(double mm, bool inch) { return NoticeValue(mm, "mm", inch); }
+// An end of a range in the unit the user reads, rounded inwards when six
+// figures do not give it exactly: never a figure beyond the end, which the
+// range would refuse (393.701 in for 10,000 mm).
+std::wstring NoticeEnd(double v, std::string_view unit, bool inch, bool least)
+{
+    return InUserDecimals(RangeEndToFigures(InchesOf(unit, inch) ? v / 25.4 : v, 6, least));
+}
+std::wstring NoticeLeast(const ValueRange& range, std::string_view unit, bool inch)
+{
+    return NoticeEnd(range.min, unit, inch, true);
+}
+std::wstring NoticeMost(const ValueRange& range, std::string_view unit, bool inch)
+{
+    return NoticeEnd(range.max, unit, inch, false);
+}
 
 // A value as the file gave it: a number of a length or rate in the user's
 // unit, any other text as the file has it.
@@ -151,15 +167,16 @@ std::optional<double> Number(const json_value& root, const JobField& field, doub
         given = ToWide(text.substr(0, 40));
     }
     const std::wstring unit = NoticeUnit("mm", report.inch);
-    if (field.range.aboveMin)
-        Warn(report, Say("The job's {} (\"{}\") {} is not above {} and at most {} {}; the current value, {} {}, is "
-                         "kept.",
-                         bv::Translate(field.name), ToWide(field.key), given, NoticeLength(field.range.min, report.inch),
-                         NoticeLength(field.range.max, report.inch), unit, NoticeLength(current, report.inch), unit));
-    else
-        Warn(report, Say("The job's {} (\"{}\") {} is not within {} to {} {}; the current value, {} {}, is kept.",
-                         bv::Translate(field.name), ToWide(field.key), given, NoticeLength(field.range.min, report.inch),
-                         NoticeLength(field.range.max, report.inch), unit, NoticeLength(current, report.inch), unit));
+    const std::wstring least = NoticeLeast(field.range, "mm", report.inch);
+    const std::wstring most = NoticeMost(field.range, "mm", report.inch);
+    const std::wstring range = field.range.aboveMin ? Say("is not above {} and at most {} {}", least, most, unit)
+                                                    : Say("is not within {} to {} {}", least, most, unit);
+    // A height not set is no figure: -1 would read as one.
+    const std::wstring kept = field.alsoAccepted == NegativeMeansUnset && current < 0.0
+                                  ? Say("it stays not set, and the default is used")
+                                  : Say("the current value, {} {}, is kept", NoticeLength(current, report.inch), unit);
+    Warn(report, Say("The job's {} (\"{}\") {} {}; {}.", bv::Translate(field.name), ToWide(field.key), given, range,
+                     kept));
     return std::nullopt;
 }
 
@@ -254,11 +271,11 @@ std::wstring StockBoxProblem(const Point& lo, const Point& hi, bool inch)
         for (const double v : {p.x, p.y, p.z})
             if (!kSetupPosition.HoldsWritten(v))
                 return Say("a corner at {} {} lies beyond {} {} of the origin", NoticeLength(v, inch), unit,
-                           NoticeLength(kMaxSetupPositionMM, inch), unit);
+                           NoticeMost(kSetupPosition, "mm", inch), unit);
     for (const double side : {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z})
         if (!ValueRange{0.0, kMaxSetupLengthMM}.HoldsWritten(side))
             return Say("a side of {} {} is not within 0 to {} {}", NoticeLength(side, inch), unit,
-                       NoticeLength(kMaxSetupLengthMM, inch), unit);
+                       NoticeMost(ValueRange{0.0, kMaxSetupLengthMM}, "mm", inch), unit);
     return {};
 }
 
@@ -288,8 +305,8 @@ std::wstring OpValueNotice(int number, const CMachineOp& op, const OpValueRefusa
     const std::string_view kept = r.field.unit;
     const std::wstring unit = NoticeUnit(kept, userInch);
     const std::wstring given = NoticeGiven(r.given, kept, userInch);
-    const std::wstring least = NoticeValue(r.field.range.min, kept, userInch);
-    const std::wstring most = NoticeValue(r.field.range.max, kept, userInch);
+    const std::wstring least = NoticeLeast(r.field.range, kept, userInch);
+    const std::wstring most = NoticeMost(r.field.range, kept, userInch);
     const std::shared_ptr<CTool> tool = op.GetTool();
     const std::wstring toolName = tool ? tool->GetLabel() : std::wstring();
     // A kind without a default tool (drilling) is left without one.

@@ -141,10 +141,10 @@ TEST(BenchJob, RefusesValuesNoMachineTakesWithTheMessage)
     };
     const Case cases[] = {
         {"retract height", [](CJob& j) { j.SetRetractHeight(1e308); },
-         "Retract Height (\"retract\") 1e+308 is not above 0 and at most 10000 mm; the current value"},
+         "Retract Height (\"retract\") 1e+308 is not above 0 and at most 10000 mm; it stays not set"},
         // The retract dialog takes no height of 0, nor does the calculation.
         {"retract height of 0", [](CJob& j) { j.SetRetractHeight(0); },
-         "Retract Height (\"retract\") 0 is not above 0 and at most 10000 mm; the current value"},
+         "Retract Height (\"retract\") 0 is not above 0 and at most 10000 mm; it stays not set"},
         {"program zero", [](CJob& j) { j.SetProgramZero(Point(1e308, 0, 12)); },
          "Program Zero (\"x\") 1e+308 is not within -100000 to 100000 mm; the current value"},
         {"maximum depth", [](CJob& j) { j.SetMaxDepth(1e308); },

@@ -81,6 +81,37 @@ TEST(Job, RebuildsKeepDepthAndOnlyTheFlipKeepsTheStock)
     EXPECT_EQ(job.GetTolerance(), 0.1);
 }
 
+// What a setup calculates with is what a save writes: the margin, the whole-stock
+// flag and the tolerance reach every setup a new job or a rebuild makes, so a job
+// reopened from its file (whose reader sets them again) calculates the same.
+TEST(Job, EverySetupARebuildMakesCarriesTheJobsSettings)
+{
+    const auto carries = [](CJob& job, const char* what) {
+        for (const auto& setup : job.GetSetups()) {
+            EXPECT_EQ(setup->GetMachineEntireStock(), job.GetMachineWholeStock()) << what;
+            EXPECT_EQ(setup->GetMachineMargin(), job.GetMachineMargin()) << what;
+        }
+    };
+    CJob fresh;
+    carries(fresh, "a new job");
+    for (const bool whole : {false, true}) {
+        CJob job;
+        job.SetMachineMargin(3.5);
+        job.SetMachineWholeStock(whole);
+        job.SetTolerance(0.1);
+        job.MakeFlipJob();
+        carries(job, "flip");
+        job.MakeQuickFlipJob();
+        carries(job, "quick flip");
+        job.Make3AxisJob();
+        carries(job, "three-axis");
+        // An operation added afterwards takes the job's tolerance.
+        auto op = std::make_shared<TestOp3D>();
+        job.AddMachineOp(op);
+        EXPECT_DOUBLE_EQ(op->GetTolerance().GetMM(), 0.1);
+    }
+}
+
 TEST(Job, ProgramZeroAnchorsAndTheMirroredBottomZero)
 {
     CJob job;

@@ -44,36 +44,36 @@ TEST(JobValues, ValuesNoDialogAcceptsAreRefusedBeforeCalculating)
     const double huge = 1e308;
     const AbsurdJob cases[] = {
         {"retract height", [&](CJob& j, TestOp3D&) { j.SetRetractHeight(huge); },
-         L"Retract Height must be between '0.000' and '10000.000'",
-         L"Retract Height must be between '0.0000' and '393.7008'"},
+         L"Retract Height must be above '0.000' and at most '10000.000'",
+         L"Retract Height must be above '0.0000' and at most '393.7007'"},
         {"feed rate", [](CJob&, TestOp3D& op) { op.SetFeedrate(1e300); },
-         L"Finish: Feedrate must be between '1.000' and '25400.000'",
-         L"Finish: Feedrate must be between '0.0394' and '1000.0000'"},
+         L"Finish: Feedrate must be between '1.000' and '10000.000'",
+         L"Finish: Feedrate must be between '0.1000' and '1000.0000'"},
         {"plunge rate", [](CJob&, TestOp3D& op) { op.SetPlungeRate(-1); },
-         L"Finish: Plunge Rate must be between '0.000' and '25400.000'",
+         L"Finish: Plunge Rate must be between '0.000' and '10000.000'",
          L"Finish: Plunge Rate must be between '0.0000' and '1000.0000'"},
         {"spindle speed", [](CJob&, TestOp3D& op) { op.SetRPM(2000000000); },
          L"Finish: RPM must be between '100' and '100000'", L"Finish: RPM must be between '100' and '100000'"},
         {"program zero", [&](CJob& j, TestOp3D&) { j.SetProgramZero(Point(0, huge, 12)); },
          L"Program Zero must be between '-100000.000' and '100000.000'",
-         L"Program Zero must be between '-3937.0079' and '3937.0079'"},
+         L"Program Zero must be between '-3937.0078' and '3937.0078'"},
         {"program zero below", [&](CJob& j, TestOp3D&) { j.SetProgramZero(Point(-huge, 0, 12)); },
-         L"Program Zero must be between", L"Program Zero must be between '-3937.0079'"},
+         L"Program Zero must be between", L"Program Zero must be between '-3937.0078'"},
         {"margin", [&](CJob& j, TestOp3D&) { j.SetMachiningMargin(huge); },
-         L"Distance Around Geometry must be between '0.002' and '50.800'",
+         L"Distance Around Geometry must be between '0.002' and '50.000'",
          L"Distance Around Geometry must be between '0.0001' and '2.0000'"},
         {"maximum depth", [&](CJob& j, TestOp3D&) { j.SetMaxDepth(huge); },
-         L"Max Depth must be between '0.000' and '10000.000'", L"Max Depth must be between '0.0000' and '393.7008'"},
+         L"Max Depth must be between '0.000' and '10000.000'", L"Max Depth must be between '0.0000' and '393.7007'"},
         {"boundary", [&](CJob& j, TestOp3D&) { j.GetMachineBoundary().front().At(1).x = -huge; },
-         L"Machining Boundary must be between", L"Machining Boundary must be between '-3937.0079'"},
+         L"Machining Boundary must be between", L"Machining Boundary must be between '-3937.0078'"},
         {"exclusion", [&](CJob& j, TestOp3D&) { j.GetMachineExclusion().push_back(j.GetMachineBoundary().front());
                                                  j.GetMachineExclusion().back().At(0).y = huge; },
-         L"Machining Boundary must be between", L"Machining Boundary must be between '-3937.0079'"},
+         L"Machining Boundary must be between", L"Machining Boundary must be between '-3937.0078'"},
         {"stock of a kilometre", [](CJob& j, TestOp3D&) { j.SetStock(MakeRectStock(Point(0, 0, 0), Point(1e6, 40, 12))); },
-         L"Stock must be between '0.000' and '10000.000'", L"Stock must be between '0.0000' and '393.7008'"},
+         L"Stock must be between '0.000' and '10000.000'", L"Stock must be between '0.0000' and '393.7007'"},
         // The inch stock dialog's largest side taken, 450 in is refused in inches.
         {"stock of 450 in", [](CJob& j, TestOp3D&) { j.SetStock(MakeRectStock(Point(0, 0, 0), Point(450 * 25.4, 40, 12))); },
-         L"Stock must be between '0.000' and '10000.000'", L"Stock must be between '0.0000' and '393.7008'"},
+         L"Stock must be between '0.000' and '10000.000'", L"Stock must be between '0.0000' and '393.7007'"},
     };
     for (const AbsurdJob& c : cases)
         for (const int unit : {Dimension::kMM, Dimension::kInch}) {
@@ -125,7 +125,7 @@ TEST(JobValues, FacingMayPlungeAtZeroButNotFeedAtZero)
     EXPECT_FALSE(SetupValueProblem(*setup));
 
     facing->SetFeedrate(0.0);
-    EXPECT_EQ(SetupValueProblem(*setup).value_or(L""), L"Facing: Feedrate must be between '1.000' and '25400.000'");
+    EXPECT_EQ(SetupValueProblem(*setup).value_or(L""), L"Facing: Feedrate must be between '1.000' and '10000.000'");
 }
 
 // The retract height changes without a recalculation: a save asks the job again.
@@ -139,5 +139,5 @@ TEST(JobValues, ACalculatedJobWhoseRetractHeightTurnedAbsurdIsRefusedForSaving)
     EXPECT_FALSE(job.ValueProblem());
     job.SetRetractHeight(1e308);
     EXPECT_FALSE(op->NeedsCalculation());
-    EXPECT_EQ(job.ValueProblem().value_or(L""), L"Retract Height must be between '0.000' and '10000.000'");
+    EXPECT_EQ(job.ValueProblem().value_or(L""), L"Retract Height must be above '0.000' and at most '10000.000'");
 }

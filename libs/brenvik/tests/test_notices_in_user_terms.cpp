@@ -29,7 +29,7 @@ struct UserTerms {
     bool comma, inch;
     const char* stockSide;     // the stock refused for a side of 12000 mm
     const char* feed;          // an operation's feed rate of 30000 mm/min
-    const char* retract;       // a retract height of 20000 mm
+    const char* retract;       // a retract height of 20000 mm, refused in a job whose height is not set
     const char* checkedFeed;   // the calculation's check of that feed rate
     const char* toolLabel;     // the 3 mm end mill, kept in inches
 };
@@ -37,20 +37,20 @@ struct UserTerms {
 const UserTerms kUserTerms[] = {
     {false, false, "a side of 12000 mm is not within 0 to 10000 mm",
      "Feedrate 30000 mm/min is not within 1 to 25400 mm/min",
-     "(\"retract\") 20000 is not above 0 and at most 10000 mm; the current value,",
-     "Feedrate must be between '1.000' and '25400.000'", "End 0.118 in, #1"},
-    {false, true, "a side of 472.441 in is not within 0 to 393.701 in",
+     "(\"retract\") 20000 is not above 0 and at most 10000 mm; it stays not set",
+     "Feedrate must be between '1.000' and '10000.000'", "End 0.118 in, #1"},
+    {false, true, "a side of 472.441 in is not within 0 to 393.7 in",
      "Feedrate 1181.1 in/min is not within 0.0393701 to 1000 in/min",
-     "(\"retract\") 787.402 is not above 0 and at most 393.701 in; the current value,",
-     "Feedrate must be between '0.0394' and '1000.0000'", "End 0.118 in, #1"},
+     "(\"retract\") 787.402 is not above 0 and at most 393.7 in; it stays not set",
+     "Feedrate must be between '0.1000' and '1000.0000'", "End 0.118 in, #1"},
     {true, false, "a side of 12000 mm is not within 0 to 10000 mm",
      "Feedrate 30000 mm/min is not within 1 to 25400 mm/min",
-     "(\"retract\") 20000 is not above 0 and at most 10000 mm; the current value,",
-     "Feedrate must be between '1,000' and '25400,000'", "End 0,118 in, #1"},
-    {true, true, "a side of 472,441 in is not within 0 to 393,701 in",
+     "(\"retract\") 20000 is not above 0 and at most 10000 mm; it stays not set",
+     "Feedrate must be between '1,000' and '10000,000'", "End 0,118 in, #1"},
+    {true, true, "a side of 472,441 in is not within 0 to 393,7 in",
      "Feedrate 1181,1 in/min is not within 0,0393701 to 1000 in/min",
-     "(\"retract\") 787,402 is not above 0 and at most 393,701 in; the current value,",
-     "Feedrate must be between '0,0394' and '1000,0000'", "End 0,118 in, #1"},
+     "(\"retract\") 787,402 is not above 0 and at most 393,7 in; it stays not set",
+     "Feedrate must be between '0,1000' and '1000,0000'", "End 0,118 in, #1"},
 };
 
 bool Holds(const std::vector<std::wstring>& notices, const char* text)
@@ -98,6 +98,8 @@ TEST(NoticesInUserTerms, TheJobReaderAndTheCheckSpeakTheUsersUnitAndSeparator)
         EXPECT_TRUE(Holds(report.warnings, terms.stockSide)) << Joined(report.warnings);
         EXPECT_TRUE(Holds(report.warnings, terms.feed)) << Joined(report.warnings);
         EXPECT_TRUE(Holds(report.warnings, terms.retract)) << Joined(report.warnings);
+        // A height not set is not told as the figure that stands for it.
+        EXPECT_FALSE(Holds(report.warnings, "-1")) << Joined(report.warnings);
 
         // The check before calculating, of a feed rate the job was given in code.
         const auto op = doc.GetJob()->GetSetup(0)->GetOps().at(0);

@@ -98,10 +98,10 @@ void WriteStepKeys(json_value& value, double stepdownMM, double stepoverMM)
 }
 
 void ReadStepKeys(const json_value& value, double& stepdownMM, double& stepoverMM, bool oldFormIsStepdownToo,
-                  const char* kind)
+                  const char* kind, LengthRule stepdownRule)
 {
     if (value.HasMember("stepover")) {
-        ReadCheckedLength(value, "stepdown", stepdownMM, LengthRule::kPositive);
+        ReadCheckedLength(value, "stepdown", stepdownMM, stepdownRule);
         ReadCheckedLength(value, "stepover", stepoverMM, LengthRule::kPositive);
         return;
     }

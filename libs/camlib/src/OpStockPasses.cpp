@@ -79,7 +79,8 @@ void OpStockPasses::ReadStockJSON(const json_value& value)
 {
     ReadSharedKeys(value);
     ReadEnabled(value, enabled);
-    ReadStepKeys(value, stepdown, stepover, false, ToUtf8(GetDisplayName()).c_str());
+    // A step-down of 0 is one pass at the top, as the dialog takes it.
+    ReadStepKeys(value, stepdown, stepover, false, ToUtf8(GetDisplayName()).c_str(), LengthRule::kNonNegative);
     ReadFiniteNumber(value, "entryAngle", entryAngle);
     double depth = maxDepth;
     if (ReadCheckedLength(value, "maxDepth", depth, LengthRule::kNonNegative))

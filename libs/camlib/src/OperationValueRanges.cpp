@@ -344,7 +344,7 @@ void SayInToolUnit(const json_value& raw, double v, OpValueRefusal& refusal)
     if ((unit != "mm" && unit != "mm/min") || !raw.Get("displayInch").GetBool(inch, true) || !inch)
         return;
     refusal.field.unit = unit == "mm" ? "in" : "in/min";
-    refusal.field.range = {refusal.field.range.min / 25.4, refusal.field.range.max / 25.4};
+    refusal.field.range = {refusal.field.range.LeastFor(true) / 25.4, refusal.field.range.MostFor(true) / 25.4};
     refusal.given = fmt::format("{:.6g}", v / 25.4);
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bv/BoundingBox.h"
+#include "bv/RangeEndText.h"
 #include "bv/dimension.h"
 #include "bv/Polyline.h"
 #include "bv/UserDecimals.h"
@@ -39,19 +40,26 @@ ShownUnit ShownIn(std::string_view unit, bool inch, bool whole)
     return length && inch ? ShownUnit{25.4, kInchRefusalDecimals} : ShownUnit{};
 }
 
-// The dialogs' message, the range in the unit and the decimal convention the user reads. A tool's
-// lengths carry their unit, as the tool may be kept in another than the
-// interface's.
+// The dialogs' message: the range that unit's field takes, in the unit and the
+// decimal convention the user reads. A tool's lengths carry their unit, as the
+// tool may be kept in another than the interface's.
 std::wstring RangeRefusalText(const char* name, const char* unit, ValueRange range, bool inch, bool whole = false,
                               bool ofTool = false)
 {
     const ShownUnit shown = ShownIn(unit, inch, whole);
     const std::wstring suffix = ofTool && std::string_view(unit) == "mm" ? (inch ? L" in" : L" mm") : L"";
+    const std::wstring least =
+        InUserDecimals(RangeEndToWString(range.LeastFor(inch) / shown.scale, shown.decimals, true)) + suffix;
+    const std::wstring most =
+        InUserDecimals(RangeEndToWString(range.MostFor(inch) / shown.scale, shown.decimals, false)) + suffix;
+    // A lower end the field refuses is not one to be "between".
+    if (range.aboveMin)
+        return bv::TranslateFormat(ofTool ? "Its tool's {} must be above '{}' and at most '{}'"
+                                          : "{} must be above '{}' and at most '{}'",
+                                   bv::Translate(name), least, most);
     return bv::TranslateFormat(ofTool ? "Its tool's {} must be between '{}' and '{}'"
                                       : "{} must be between '{}' and '{}'",
-                               bv::Translate(name),
-                               InUserDecimals(DoubleToWString(range.min / shown.scale, shown.decimals)) + suffix,
-                               InUserDecimals(DoubleToWString(range.max / shown.scale, shown.decimals)) + suffix);
+                               bv::Translate(name), least, most);
 }
 
 std::optional<std::wstring> ValueRangeProblem(double value, ValueRange range, const char* name, const char* unit,

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bv/json.h"
+#include "bv/RangeEndText.h"
 #include "bv/str.h"
 #include "camlib/OperationValueRanges.h"
 #include "camlib/Tool.h"
@@ -46,7 +47,8 @@ std::optional<std::wstring> CToolLibrary::RefusalOf(const CTool& tool)
     const std::wstring unit = length ? (inch ? L" in" : L" mm") : rate ? (inch ? L" in/min" : L" mm/min") : std::wstring();
     return bv::TranslateFormat("its {} {} is not within {} to {}", bv::Translate(field.name),
                                RefusedInToolUnit(outside->value, scale, field.range.min, field.range.max) + unit,
-                               InToolUnit(field.range.min, scale) + unit, InToolUnit(field.range.max, scale) + unit);
+                               RangeEndToFigures(field.range.LeastFor(inch) / scale, 6, true) + unit,
+                               RangeEndToFigures(field.range.MostFor(inch) / scale, 6, false) + unit);
 }
 
 std::shared_ptr<CTool> CToolLibrary::GetTool(int i) const

@@ -218,7 +218,7 @@ TYPED_TEST(StockOpJson, ValuesThatCannotBeCutAreRefused)
         const char* key;
         double value;
     };
-    const Case cases[] = {{"stepdown", 0.0},   {"stepover", -1.0}, {"tolerance", 0.0},
+    const Case cases[] = {{"stepdown", -1.0},  {"stepover", -1.0}, {"tolerance", 0.0},
                           {"maxDepth", -2.0},  {"xMargin", -1.0},  {"stepdown", std::nan("")}};
     for (const Case& c : cases) {
         TypeParam op;
@@ -240,6 +240,22 @@ TYPED_TEST(StockOpJson, ValuesThatCannotBeCutAreRefused)
         if (std::string(c.key) != "xMargin" || std::is_same_v<TypeParam, bvOpStockEdgePrep>)
             EXPECT_NE(log.Text().find("refused"), std::string::npos) << c.key;
     }
+}
+
+// Its dialog takes a step-down of 0 (one pass at the top): a file keeps it.
+TYPED_TEST(StockOpJson, AStepDownOfZeroIsKept)
+{
+    TypeParam op;
+    op.SetStepdown(Dimension::FromMM(0.0));
+    ASSERT_EQ(op.GetStepdown().GetMM(), 0.0);
+    json_value value;
+    value.Assign(op.ToJSON());
+    TypeParam read;
+    read.SetStepdown(0.5);
+    LogCapture log;
+    EXPECT_TRUE(read.FromJSON(value));
+    EXPECT_EQ(read.GetStepdown().GetMM(), 0.0);
+    EXPECT_EQ(log.Text().find("refused"), std::string::npos) << log.Text();
 }
 
 TYPED_TEST(StockOpJson, FeedsAndSpeedsComeFromTheToolGivenOrTheOwnOne)

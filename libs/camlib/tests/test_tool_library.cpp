@@ -480,7 +480,7 @@ TEST(ToolLibrary, ToolsAnEarlierBuildKeptAreLeftOutNamedAndTheFileKept)
     const std::string said = ToUtf8(library.GetLoadRefusals()[0]);
     // Named in the tool's own unit (inches): 300 mm, against 0.1 mm to 8 in.
     EXPECT_NE(said.find("Tool 2"), std::string::npos) << said;
-    EXPECT_NE(said.find("Overall Length 11.811 in is not within 0.00393701 in to 8 in"), std::string::npos) << said;
+    EXPECT_NE(said.find("Overall Length 11.811 in is not within 0.005 in to 8 in"), std::string::npos) << said;
 
     ASSERT_TRUE(library.Save());
     EXPECT_EQ(ReadText(ToUtf8(library.GetRefusedCopy())), text);

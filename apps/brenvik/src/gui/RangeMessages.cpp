@@ -10,6 +10,7 @@
 #include <fmt/xchar.h>
 #include <wx/intl.h>
 
+#include "bv/RangeEndText.h"
 #include "bv/str.h"
 
 #include "gui/FormatNumber.h"
@@ -25,6 +26,12 @@ std::wstring BetweenMessage(const std::wstring& name, const std::wstring& low, c
     return fmt::format(fmt::runtime(format), name, InUserDecimals(low), InUserDecimals(high));
 }
 
+// The ends as figures the field takes back: exact, or rounded inwards.
+std::wstring BetweenMessage(const std::wstring& name, double min, double max, int decimals)
+{
+    return BetweenMessage(name, RangeEndToWString(min, decimals, true), RangeEndToWString(max, decimals, false));
+}
+
 }  // namespace
 
 std::optional<std::wstring> DimensionRangeMessage(double valueMM, bool isMM, double minMM, double maxMM,
@@ -35,8 +42,7 @@ std::optional<std::wstring> DimensionRangeMessage(double valueMM, bool isMM, dou
     const double max = isMM ? maxMM : maxInch;
     if (Inside(value, min, max))
         return std::nullopt;
-    const int decimals = DimensionDecimals(isMM);
-    return BetweenMessage(name, FormatNumberW(min, decimals), FormatNumberW(max, decimals));
+    return BetweenMessage(name, min, max, DimensionDecimals(isMM));
 }
 
 std::optional<std::wstring> PositiveDimensionMessage(double valueMM, bool isMM, const std::wstring& name)
@@ -54,7 +60,7 @@ std::optional<std::wstring> NumberRangeMessage(double value, int decimals, doubl
 {
     if (Inside(value, min, max))
         return std::nullopt;
-    return BetweenMessage(name, FormatNumberW(min, decimals), FormatNumberW(max, decimals));
+    return BetweenMessage(name, min, max, decimals);
 }
 
 std::optional<std::wstring> FiniteNumberMessage(double value, int decimals, double min, double max,
@@ -62,7 +68,7 @@ std::optional<std::wstring> FiniteNumberMessage(double value, int decimals, doub
 {
     if (std::isfinite(value))
         return std::nullopt;
-    return BetweenMessage(name, FormatNumberW(min, decimals), FormatNumberW(max, decimals));
+    return BetweenMessage(name, min, max, decimals);
 }
 
 std::optional<std::wstring> IntegerRangeMessage(int value, int min, int max, const std::wstring& name)

@@ -66,7 +66,7 @@ void ReadEnabled(const json_value& value, bool& enabled);
 // read from it only when `oldFormIsStepdownToo`.
 void WriteStepKeys(json_value& value, double stepdownMM, double stepoverMM);
 void ReadStepKeys(const json_value& value, double& stepdownMM, double& stepoverMM, bool oldFormIsStepdownToo,
-                  const char* kind);
+                  const char* kind, LengthRule stepdownRule = LengthRule::kPositive);
 
 // A copy of the operation with the same uuid and an empty toolpath.
 template <class Op>

@@ -5,12 +5,19 @@
 // from. Lengths are millimetres, rates millimetres per minute; the inch
 // limits are those of an inch interface.
 
+#include <limits>
+
 // A length or rate a dialog takes in either unit: the wider of its two ranges,
 // in millimetres.
 struct ValueRange {
     double min, max;
     // The lower end itself is refused (a retract height must be above 0).
     bool aboveMin = false;
+    // A range that joins the two units' ranges of one field (EitherUnit) keeps
+    // each unit's own ends, in millimetres: what a refusal tells a user of that
+    // unit is the range their field takes, never an end of the other unit's
+    // that their field refuses. NaN for a range alike in both units.
+    double mmMin = kNoUnitEnd, mmMax = kNoUnitEnd, inchMin = kNoUnitEnd, inchMax = kNoUnitEnd;
     constexpr bool Holds(double v) const { return (aboveMin ? min < v : min <= v) && v <= max; }  // false for NaN
     // A value as a file writes it, to six decimals: half a millionth (and a
     // rounding of the limit's own) beyond an end still counts as within.
@@ -27,12 +34,24 @@ struct ValueRange {
         return v > max ? max : v;
     }
 
+    // The ends a user of that unit is told, in millimetres.
+    constexpr double LeastFor(bool inch) const { return Either(inch ? inchMin : mmMin, min); }
+    constexpr double MostFor(bool inch) const { return Either(inch ? inchMax : mmMax, max); }
+
 private:
+    static constexpr double kNoUnitEnd = std::numeric_limits<double>::quiet_NaN();
+    static constexpr double Either(double own, double joined) { return own == own ? own : joined; }
     static constexpr double Slack(double limit) { return 5e-7 + 1e-12 * (limit < 0 ? -limit : limit); }
 };
 constexpr ValueRange EitherUnit(double minMM, double maxMM, double minInch, double maxInch)
 {
-    return {minMM < minInch * 25.4 ? minMM : minInch * 25.4, maxMM > maxInch * 25.4 ? maxMM : maxInch * 25.4};
+    return {minMM < minInch * 25.4 ? minMM : minInch * 25.4,
+            maxMM > maxInch * 25.4 ? maxMM : maxInch * 25.4,
+            false,
+            minMM,
+            maxMM,
+            minInch * 25.4,
+            maxInch * 25.4};
 }
 
 // Feed and plunge rates (the operation dialogs').
