@@ -597,4 +597,46 @@ TEST(DxfCopies, SidesALittleFartherApartThanTheCopyDistanceAreTwoOutlines)
     }
 }
 
+// A square whose corner is a quarter arc cut into a single chord, drawn as
+// lines and that chord with its ends a little off the lines' (the joining
+// moves them onto the nodes where they meet, or, closer than its tolerance,
+// onto one node), and the same square drawn closed with the arc in two
+// chords: one outline, for the chord strays from its arc by the arc's sagitta
+// wherever its ends went.
+TEST(DxfCopies, AnArcOfOneChordKeepsItsStrayWhereverItsEndsMove)
+{
+    const double join = kJoinMm, side = 10;
+    for (const double r : {0.1, 0.01}) {
+        const double half = r * (1 - std::cos(kCopiesPi / 8));
+        const double mx = side - r + r * std::sin(kCopiesPi / 4), my = r - r * std::cos(kCopiesPi / 4);
+        for (const double moved : {0.0, 1e-9, 1e-6, 0.004}) {
+            SCOPED_TRACE(testing::Message() << "radius " << r << " ends moved " << moved);
+            DxfLayer layer;
+            const auto line = [&](double x0, double y0, double x1, double y1) {
+                CPolyline p;
+                p.Add(x0, y0, 0), p.Add(x1, y1, 0);
+                return p;
+            };
+            layer.Add(line(0, 0, side - r, 0));
+            layer.Add(line(side - r + moved, moved, side - moved, r + moved), r * (1 - std::cos(kCopiesPi / 4)));
+            layer.Add(line(side, r, side, side));
+            layer.Add(line(side, side, 0, side));
+            layer.Add(line(0, side, 0, 0));
+            CPolyline drawn;
+            for (const auto& [x, y] : std::vector<std::pair<double, double>>{
+                     {0, 0}, {side - r, 0}, {mx, my}, {side, r}, {side, side}, {0, side}, {0, 0}})
+                drawn.Add(x, y, 0);
+            layer.Add(drawn, half);
+            std::vector<CPolyline> closed, open;
+            const DrawingRepeats repeats =
+                CollectDrawingOutlines({layer}, join, OutlineCopyDistance(true, 1.0), closed, open);
+            EXPECT_EQ(closed.size(), 1u);
+            EXPECT_EQ(repeats.outlines, 1u);
+            // A chord shorter than the tolerance is left out as what it is: no line.
+            for (const CPolyline& piece : open)
+                EXPECT_LE(piece.LengthXY(), join);
+        }
+    }
+}
+
 }  // namespace
