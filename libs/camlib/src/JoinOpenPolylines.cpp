@@ -155,7 +155,7 @@ DrawingRepeats CollectDrawingOutlines(const std::vector<DxfLayer>& layers, doubl
     // Ends left free after the joining close a gap of up to eight times the
     // tolerance to the nearest free end that has them nearest too.
     const double gap = 8 * tolerance;
-    StrayOfPieces strayOfPieces(gap);
+    StrayOfPieces strayOfPieces(tolerance);
     std::size_t done = 0, total = 0;
     for (const DxfLayer& layer : layers)
         total += layer.polylines.size();

@@ -101,7 +101,11 @@ void StrayOfPieces::Prepare()
     }
     if (cells_.empty() && !chords_.empty() && moved_ > 0.0)
         for (std::size_t k = 0; k < chords_.size(); ++k)
-            cells_[CellOf(chords_[k].a)].push_back(k);
+            for (const Point* end : {&chords_[k].a, &chords_[k].b}) {
+                std::vector<std::size_t>& filed = cells_[CellOf(*end)];
+                if (filed.empty() || filed.back() != k)
+                    filed.push_back(k);
+            }
 }
 
 std::uint32_t StrayOfPieces::HashOf(const Point& p)
@@ -150,13 +154,15 @@ double StrayOfPieces::Chord(const Point& p, const Point& q) const
                     const double forward = std::max(p.DistanceXY(c.a), q.DistanceXY(c.b));
                     const double backward = std::max(p.DistanceXY(c.b), q.DistanceXY(c.a));
                     double moved = std::min(forward, backward);
-                    const double length = c.a.DistanceXY(c.b);
-                    if (length <= moved_) {
-                        // Met at one node: a segment leaving it.
-                        const double toNode = std::min({p.DistanceXY(c.a), p.DistanceXY(c.b),
-                                                        q.DistanceXY(c.a), q.DistanceXY(c.b)});
-                        moved = std::min(moved, toNode + length);
-                    }
+                    const double length = c.a.DistanceXY(c.b), segment = p.DistanceXY(q);
+                    const double toEnd =
+                        std::min({p.DistanceXY(c.a), p.DistanceXY(c.b), q.DistanceXY(c.a), q.DistanceXY(c.b)});
+                    // Met at one node: a segment leaving it.
+                    if (length <= moved_)
+                        moved = std::min(moved, toEnd + length);
+                    // A segment the joining draws from an end to the node it meets.
+                    if (segment <= moved_)
+                        moved = std::min(moved, toEnd + segment);
                     if (moved <= moved_)
                         stray = std::max(stray, c.stray + moved);
                 }

@@ -28,11 +28,13 @@ CutStray SimplifiedStray(const std::vector<Point>& drawn, const CutStray& stray,
 // segment of an outline strays as far as the piece it lies along, which one
 // of its ends inside that piece tells; a piece of one chord has no point
 // inside, and is found by its ends, within the farthest the joining moves
-// one. Pieces of straight lines are not kept, and their segments stray by
+// one onto a node. Pieces of straight lines are not kept, and their segments stray by
 // nothing.
 class StrayOfPieces {
 public:
-    // `moved`: the farthest the joining moves an end (its gap).
+    // `moved`: the farthest the joining moves an end onto a node (its
+    // tolerance; an end it joins across a wider gap to another is not
+    // followed).
     explicit StrayOfPieces(double moved) : moved_(moved > 0.0 && moved < HUGE_VAL ? moved : 0.0) {}
 
     void AddPiece(const CPolyline& piece, const CutStray& stray);
@@ -76,11 +78,13 @@ private:
     static double Between(const InnerPoint* a, const Point& p, const InnerPoint* b, const Point& q);
 
     // The stray of a piece of one chord that the segment from p to q lies
-    // along, its ends moved by up to the joining's gap (either way round),
-    // with how far they moved: the curve lies that much farther off. One
-    // whose ends met at one node leaves none of its own: the segments
-    // leaving that node take its stray and its length. None when no piece
-    // of one chord is near.
+    // along, its ends moved by up to the tolerance (either way round), with
+    // how far they moved: the curve lies that much farther off. One whose
+    // ends met at one node leaves none of its own: the segments leaving that
+    // node take its stray and its length; a segment shorter than the
+    // tolerance from an end to the node it meets takes its stray and its own
+    // length. None when no piece of one chord is near. The pieces are filed
+    // by the cells of both their ends.
     double Chord(const Point& p, const Point& q) const;
 
     double moved_;

@@ -609,7 +609,8 @@ TEST(DxfCopies, AnArcOfOneChordKeepsItsStrayWhereverItsEndsMove)
     for (const double r : {0.1, 0.01}) {
         const double half = r * (1 - std::cos(kCopiesPi / 8));
         const double mx = side - r + r * std::sin(kCopiesPi / 4), my = r - r * std::cos(kCopiesPi / 4);
-        for (const double moved : {0.0, 1e-9, 1e-6, 0.004}) {
+        // Up to what moves the chord less than the copy distance off its arc.
+        for (const double moved : {0.0, 1e-9, 1e-6, 2e-4}) {
             SCOPED_TRACE(testing::Message() << "radius " << r << " ends moved " << moved);
             DxfLayer layer;
             const auto line = [&](double x0, double y0, double x1, double y1) {
