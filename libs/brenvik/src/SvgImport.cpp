@@ -64,6 +64,59 @@ constexpr const char* kUnreadCoarse = "curve cut into fewer chords than its bend
 // The points a path may make between two looks at the cancel and the memory.
 constexpr std::size_t kPointsBetweenLooks = std::size_t(1) << 18;
 
+// The strays of a path's chords as they are cut, in pixels: one number
+// while they are all alike (a circle's), each chord's once they differ (the
+// straight sides and arcs of a rounded rectangle).
+class ChordStrays {
+public:
+    // Segments `from` up to `to` stray by `stray`.
+    void Add(std::size_t from, std::size_t to, double stray)
+    {
+        if (each_.empty()) {
+            if (from == 0 || alike_ == stray) {
+                alike_ = stray;
+                return;
+            }
+            each_.assign(from, CutStray::Up(alike_));
+        }
+        each_.resize(to, CutStray::Up(stray));
+    }
+    // The last of `count` segments strays `more` farther.
+    void GrowLast(std::size_t count, double more)
+    {
+        if (count == 0 || !(more > 0))
+            return;
+        if (each_.empty())
+            each_.assign(count, CutStray::Up(alike_));
+        each_.resize(count, 0.0f);
+        each_.back() = CutStray::Up(each_.back() + more);
+    }
+    void Clear()
+    {
+        alike_ = 0;
+        each_.clear();
+    }
+    // In inches, for a path of `points` points.
+    CutStray InInches(std::size_t points)
+    {
+        CutStray out;
+        if (each_.empty()) {
+            out = CutStray(alike_ / kPixelsPerInch);
+            return out;
+        }
+        each_.resize(points, 0.0f);
+        for (float& s : each_)
+            s = CutStray::Up(s / kPixelsPerInch);
+        out.segments = std::move(each_);
+        out.Settle();
+        return out;
+    }
+
+private:
+    double alike_ = 0;
+    std::vector<float> each_;
+};
+
 bool ReadWholeFile(const std::string& path, std::string& text)
 {
     std::error_code error;
@@ -360,7 +413,7 @@ bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, st
             ++paths;
     std::vector<CPolyline> newClosed, newOpen;
     // How far each new closed outline's chords stray from its curves, in inches.
-    std::vector<double> newStrays;
+    std::vector<CutStray> newStrays;
     // A few bytes of curve can ask for thousands of points each: the points
     // are tallied as they are made, and once this computer cannot hold them
     // they are counted only, so that the refusal names the whole need.
@@ -389,7 +442,7 @@ bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, st
                                           path->pts[1] - path->pts[(path->npts - 1) * 2 + 1]) <= kMeetingPixels;
             const bool closedPath = path->closed || meets;
             CPolyline polyline;
-            double stray = 0;
+            ChordStrays stray;
             std::size_t made = 0, lookedAt = 0;
             bool kept = tally.Holds(0);
             if (path->npts > 0) {
@@ -407,26 +460,36 @@ bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, st
                         progress->SetFraction(0.5 + 0.5 * static_cast<double>(done) / static_cast<double>(paths + 1));
                     }
                     kept = kept && tally.Holds(made);
-                    if (!kept)
+                    if (!kept) {
                         polyline.Clear();
+                        stray.Clear();
+                    }
                 }
                 const double* const curve = &path->pts[i * 2];
+                const auto before = static_cast<std::size_t>(std::max(polyline.Size() - 1, 0));
                 const std::size_t chords = kept ? AppendCubicChords(polyline, curve, kFlattenTolerance)
                                                 : CubicChordCount(curve, kFlattenTolerance);
                 if (kept)
-                    stray = std::max(stray, CubicChordStray(curve, kFlattenTolerance));
+                    stray.Add(before, static_cast<std::size_t>(std::max(polyline.Size() - 1, 0)),
+                              CubicChordStray(curve, kFlattenTolerance));
                 if (chords >= kMostChordsPerCurve)
                     ++coarse;
                 made += chords;
             }
             if (meets && kept && !polyline.Empty()) {
-                // Its end becomes its start exactly.
-                polyline.Last() = Point(path->pts[0], path->pts[1], 0.0);
+                // Its end becomes its start exactly, and its last chord strays that much farther.
+                const Point start(path->pts[0], path->pts[1], 0.0);
+                stray.GrowLast(static_cast<std::size_t>(polyline.Size() - 1), polyline.Last().DistanceXY(start));
+                polyline.Last() = start;
             } else if (path->closed && path->npts > 0 && 
                        !(kept && polyline.Last().IsIdentical(polyline.First()))) {
                 ++made;
-                if (kept)
+                if (kept) {
+                    // A straight side closes it.
                     polyline.Add(path->pts[0], path->pts[1], 0.0);
+                    stray.Add(static_cast<std::size_t>(polyline.Size() - 2),
+                              static_cast<std::size_t>(polyline.Size() - 1), 0.0);
+                }
             }
             if (!tally.Take(made) || !kept || polyline.Empty())
                 continue;
@@ -445,7 +508,7 @@ bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, st
                 continue;
             }
             if (closedPath)
-                newStrays.push_back(stray / kPixelsPerInch);
+                newStrays.push_back(stray.InInches(static_cast<std::size_t>(polyline.Size())));
             (closedPath ? newClosed : newOpen).push_back(std::move(polyline));
         }
     }
@@ -453,8 +516,8 @@ bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, st
     if (coarse > 0)
         unread[kUnreadCoarse] += coarse;
     // The outlines the caller brought are taken as drawn.
-    std::vector<double> strays(closed.size(), 0.0);
-    strays.insert(strays.end(), newStrays.begin(), newStrays.end());
+    std::vector<CutStray> strays(closed.size());
+    strays.insert(strays.end(), std::make_move_iterator(newStrays.begin()), std::make_move_iterator(newStrays.end()));
     closed.insert(closed.end(), std::make_move_iterator(newClosed.begin()), std::make_move_iterator(newClosed.end()));
     open.insert(open.end(), std::make_move_iterator(newOpen.begin()), std::make_move_iterator(newOpen.end()));
     const std::size_t repeats = RemoveNearCopiesOfCutOutlines(closed, strays, kCopyDistance, progress);

@@ -251,6 +251,18 @@ CopyShape SomeShape(std::mt19937_64& random)
     }
 }
 
+// A rectangle whose corners are quarter arcs small enough to be cut into one
+// chord each: a cubic's chord strays by an eighth of its largest bend (some
+// 2.76 r for a quarter circle) within the reader's tolerance of 0.005 px.
+// `pixels` is the size of a user unit in pixels.
+CopyShape OneChordCornered(std::mt19937_64& random, double pixels)
+{
+    std::uniform_real_distribution<double> centre(35, 65), size(2, 30), share(0.2, 1.0);
+    const double w = 2 * size(random), h = 2 * size(random);
+    const double r = share(random) * 8 * 0.005 / 2.77 / pixels;
+    return RoundedRectShape(centre(random) - w / 2, centre(random) - h / 2, w, h, r, r);
+}
+
 // The same shape grown by `by` all round; a polygon moved by it along both
 // axes instead, which takes its farthest corner that way some 1.4 times `by`
 // from the first.
@@ -292,7 +304,8 @@ struct PageUnit {
 
 // Random shapes, each drawn by two elements chosen at random, from random
 // starts and either way round, on pages from a few millimetres to tens of
-// metres, turned and moved far out: one outline of the shape's own area (cut
+// metres, turned and moved far out, among them rectangles whose corners are
+// each one chord: one outline of the shape's own area (cut
 // into chords, it may lack up to their stray along its length). The same
 // shape grown by a few times the stray beside it stays two outlines.
 TEST(SvgCopies, OneShapeDrawnByTwoElementsIsOneOutline)
@@ -306,7 +319,12 @@ TEST(SvgCopies, OneShapeDrawnByTwoElementsIsOneOutline)
             const double side = std::exp(std::uniform_real_distribution<double>(std::log(0.3), std::log(2000.0))(random));
             const double mmPerUnit = side * unit.mm / 100;
             const double far = std::bernoulli_distribution(0.25)(random) ? 1e5 : 0.0;
-            const CopyShape shape = SomeShape(random);
+            CopyShape shape = std::bernoulli_distribution(0.2)(random) ? OneChordCornered(random, mmPerUnit / 25.4 * 72)
+                                                                        : SomeShape(random);
+            // The parser draws a <rect> whose corners are under 0.0001 user
+            // units square-cornered (on a page over a metre or so wide).
+            if (shape.kind == CopyShape::kRoundedRect && shape.rx < 2e-4)
+                shape = SomeShape(random);
             const bool apart = std::bernoulli_distribution(0.25)(random);
             const CopyShape other = apart ? Grown(shape, 2.5 * (kCopyMm + kChordStrayMm) / mmPerUnit) : shape;
             // One element may stand in a group that moves it, drawn where it lands.
@@ -349,6 +367,49 @@ TEST(SvgCopies, OneShapeDrawnByTwoElementsIsOneOutline)
                 const double lengthMm = 2 * (s.boxWidth + s.boxHeight) * mmPerUnit;
                 EXPECT_NEAR(areas[i], exact, kChordStrayMm * lengthMm + 1e-9 * exact) << i;
             }
+        }
+    }
+}
+
+// A rectangle, square-cornered or rounded, beside itself grown all round by
+// a little more than the copy distance: their straight sides lie that far
+// apart along their whole length, and a straight side strays from nothing,
+// however far the chords of its outline's corners do: two outlines of their
+// own areas. Pages in millimetres and inches, turned, near the origin or far out.
+TEST(SvgCopies, SidesALittleFartherApartThanTheCopyDistanceAreTwoOutlines)
+{
+    const PageUnit units[] = {{"mm", 1.0}, {"in", 25.4}};
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> centre(35, 65), size(2, 30), share(0.05, 0.5), unit01(0, 1);
+    for (int round = 0; round < 200; ++round) {
+        const PageUnit unit = units[round % 2];
+        const double side = std::exp(std::uniform_real_distribution<double>(std::log(0.3), std::log(2000.0))(random));
+        const double mmPerUnit = side * unit.mm / 100;
+        const double far = std::bernoulli_distribution(0.25)(random) ? 1e5 : 0.0;
+        const double w = 2 * size(random), h = 2 * size(random);
+        const double r = std::bernoulli_distribution(0.25)(random) ? 0.0 : share(random) * std::min(w, h);
+        const CopyShape shape = RoundedRectShape(centre(random) - w / 2, centre(random) - h / 2, w, h, r, r);
+        const double by = (1.2 + 0.8 * unit01(random)) * kCopyMm / mmPerUnit;
+        const CopyShape grown = RoundedRectShape(shape.x - by, shape.y - by, w + 2 * by, h + 2 * by, r > 0 ? r + by : 0,
+                                                 r > 0 ? r + by : 0);
+        const std::string svg = fmt::format(
+            R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="{0}{1}" height="{0}{1}" viewBox="{2} {2} 100 100"><g transform="translate({2} {2}) rotate({3} 50 50)">{4}{5}</g></svg>)svg",
+            Num(side), unit.name, Num(far), Num(360 * unit01(random)), DrawnBySomeElement(shape, random),
+            DrawnBySomeElement(grown, random));
+        SCOPED_TRACE(svg);
+        std::vector<CPolyline> closed, open;
+        SvgLeftOut leftOut;
+        ASSERT_TRUE(ReadSvgText(svg, closed, open, nullptr, &leftOut));
+        EXPECT_EQ(leftOut.repeats, 0u);
+        ASSERT_EQ(closed.size(), 2u);
+        std::vector<double> areas = {OutlineAreaMm2(closed[0]), OutlineAreaMm2(closed[1])};
+        std::sort(areas.begin(), areas.end());
+        const double squareMm = mmPerUnit * mmPerUnit;
+        const CopyShape* expected[] = {&shape, &grown};
+        for (std::size_t i = 0; i < 2; ++i) {
+            const double exact = expected[i]->area * squareMm;
+            const double lengthMm = 2 * (expected[i]->boxWidth + expected[i]->boxHeight) * mmPerUnit;
+            EXPECT_NEAR(areas[i], exact, kChordStrayMm * lengthMm + 1e-9 * exact) << i;
         }
     }
 }

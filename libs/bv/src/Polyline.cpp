@@ -251,6 +251,36 @@ double CPolylineReach::MaxDistanceXYFrom(const CPolyline& from) const
     return MaxVertexDistanceTo(from.points, to.points, cells.get(), limit, PointDistanceXYOf, PointSegmentDistanceXY);
 }
 
+double CPolylineReach::MaxDistanceXYBeyondFrom(const CPolyline& from,
+                                                const std::function<double(std::size_t)>& allowance,
+                                                const std::function<double(std::size_t)>& fromAllowance) const
+{
+    if (from.points.empty() || to.points.size() < 2)
+        return -1.0;
+    double worst = 0.0;
+    for (std::size_t j = 0; j < from.points.size(); ++j) {
+        const Point& p = from.points[j];
+        const double own = fromAllowance(j);
+        double d = HUGE_VAL;
+        const auto measure = [&](std::size_t i) {
+            const double beyond = PointSegmentDistanceXY(to.points[i - 1], to.points[i], p) - allowance(i - 1) - own;
+            if (beyond < d)
+                d = beyond;
+        };
+        if (cells) {
+            cells->Near(p, measure);
+        } else {
+            for (std::size_t i = 1; i < to.points.size(); ++i)
+                measure(i);
+        }
+        // A point that is no number is near nothing: beyond any limit.
+        if (!(d < limit))
+            return limit;
+        worst = std::max(worst, d);
+    }
+    return worst;
+}
+
 double CPolyline::MaxDistance(const CPolyline& other, double limit) const
 {
     return MaxVertexDistance(

@@ -28,8 +28,11 @@ struct PolylineBuilder {
     CPolyline points;
     Point first, previous;
     double previousBulge = 0.0;
-    // The most any bulge's chords stray from its arc.
-    double stray = 0.0;
+    // How far each segment's chord strays from its arc (none for a straight
+    // side), and the stray of the arc being cut, which its last chord to the
+    // next vertex carries.
+    CutStray stray;
+    double arcStray = 0.0;
     std::size_t vertices = 0;
     bool closed = false;
     double tolerance = DXFReader::kChordToleranceMm;
@@ -43,17 +46,23 @@ struct PolylineBuilder {
     void Add(const Point& p)
     {
         ++counted;
-        if (!over)
-            points.Add(p);
+        if (over)
+            return;
+        if (!points.Empty())
+            stray.segments.push_back(CutStray::Up(arcStray));
+        points.Add(p);
+        arcStray = 0.0;
     }
 
     void AddArc(const Point& from, const Point& to, double bulge)
     {
         const int before = points.Size();
-        stray = std::max(stray, AddBulgeArc(from, to, bulge, tolerance, points));
+        arcStray = AddBulgeArc(from, to, bulge, tolerance, points);
         counted += static_cast<std::size_t>(points.Size() - before);
         if (over && points.Size() > before)
             points.Trim(before);
+        if (!over)
+            stray.segments.resize(static_cast<std::size_t>(std::max(points.Size() - 1, 0)), CutStray::Up(arcStray));
     }
 
     void AddVertex(const Point& p, double bulge)
@@ -61,6 +70,7 @@ struct PolylineBuilder {
         if (!over && tally && !tally->Holds(counted)) {
             over = true;
             points.Clear();
+            stray.segments.clear();
         }
         if (vertices++ == 0)
             first = p;
@@ -111,7 +121,7 @@ bool KeepBuiltPolyline(PolylineBuilder& builder, const DxfPlane& plane, DxfLayer
     if (builder.points.Size() < 2)
         return false;
     builder.ToWorld(plane);
-    target.Add(std::move(builder.points), builder.stray);
+    target.Add(std::move(builder.points), std::move(builder.stray));
     return true;
 }
 

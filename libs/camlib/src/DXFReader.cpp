@@ -333,12 +333,13 @@ bool DXFReader::SkipPaperSpaceEntity(const DxfGroup& group, DxfGroupList& list, 
     return true;
 }
 
-void DxfLayer::Add(CPolyline polyline, double stray)
+void DxfLayer::Add(CPolyline polyline, CutStray stray)
 {
+    stray.Settle();
     // A layer of straight lines keeps no strays at all.
-    if (stray > 0.0 || !strays.empty()) {
-        strays.resize(polylines.size(), 0.0);
-        strays.push_back(stray);
+    if (stray.most > 0.0 || !strays.empty()) {
+        strays.resize(polylines.size());
+        strays.push_back(std::move(stray));
     }
     polylines.push_back(std::move(polyline));
 }
@@ -368,7 +369,7 @@ void DXFReader::MergeIntoLayer(DxfLayer& entity)
     DxfLayer* layer = &layers[found->second];
     layer->points.insert(layer->points.end(), entity.points.begin(), entity.points.end());
     for (std::size_t i = 0; i < entity.polylines.size(); ++i)
-        layer->Add(std::move(entity.polylines[i]), entity.StrayOf(i));
+        layer->Add(std::move(entity.polylines[i]), entity.CutStrayOf(i));
 }
 
 void DXFReader::ReadBlocks(DxfGroupList& list)
@@ -415,7 +416,7 @@ void DXFReader::ReadBlockDefinitions(DxfGroupList& list)
             if (ReadKnownEntity(group, list, entity) && TakePoints(entity)) {
                 block.points.insert(block.points.end(), entity.points.begin(), entity.points.end());
                 for (std::size_t i = 0; i < entity.polylines.size(); ++i)
-                    block.Add(std::move(entity.polylines[i]), entity.StrayOf(i));
+                    block.Add(std::move(entity.polylines[i]), entity.CutStrayOf(i));
             }
         }
     }

@@ -67,30 +67,54 @@ constexpr std::size_t kReachShare = 8;
 
 enum class Within { kYes, kNo, kUnknown };
 
-// Whether every point of `from` lies within the tolerance of a segment of
-// `to`, as the filed measure would say. Near copies run alongside each other,
-// so each point's segment is looked for beside the last point's; a point with
-// none there is measured against every segment, and after a few such points
-// the answer is left to the filed measure (kUnknown). Filing an outline costs
-// far more than walking two together, and most outlines measured are copies.
-Within WithinAlongside(const std::vector<Point>& from, const std::vector<Point>& to, double tolerance)
+// The points of an outline a copy must reach: its vertices, which lie on its
+// curves, and the middles of its segments, which lie off them by the
+// segment's stray (a straight side has no vertex but its ends, and a side
+// drawn beside it must be told along its length). Point 2j is vertex j,
+// point 2j + 1 the middle of segment j.
+Point OutlinePoint(const std::vector<Point>& ring, std::size_t k)
+{
+    const Point& a = ring[k / 2];
+    if (k % 2 == 0)
+        return a;
+    const Point& b = ring[k / 2 + 1];
+    return Point(a.x + (b.x - a.x) / 2, a.y + (b.y - a.y) / 2, 0.0);
+}
+
+double OwnStray(const CutStray& stray, std::size_t k) { return k % 2 == 0 ? 0.0 : stray.At(k / 2); }
+
+std::size_t OutlinePoints(const std::vector<Point>& ring) { return ring.empty() ? 0 : 2 * ring.size() - 1; }
+
+// Whether every point of `from` lies within the tolerance and the strays of
+// the two outlines there of a segment of `to`, as the filed measure would
+// say. Near copies run alongside each other, so each point's segment is
+// looked for beside the last point's; a point with none there is measured
+// against every segment, and after a few such points the answer is left to
+// the filed measure (kUnknown). Filing an outline costs far more than walking
+// two together, and most outlines measured are copies.
+Within WithinAlongside(const std::vector<Point>& from, const CutStray& fromStray, const std::vector<Point>& to,
+                       const CutStray& toStray, double tolerance)
 {
     if (from.empty() || to.size() < 2)
         return Within::kUnknown;
     const auto segments = static_cast<std::ptrdiff_t>(to.size() - 1);
-    const auto distance = [&](std::ptrdiff_t i, const Point& p) {
-        return PointSegmentDistanceXY(to[static_cast<std::size_t>(i)], to[static_cast<std::size_t>(i + 1)], p);
+    // How far the point lies beyond what segment i and its own stray allow.
+    const auto distance = [&](std::ptrdiff_t i, const Point& p, double own) {
+        const auto at = static_cast<std::size_t>(i);
+        return PointSegmentDistanceXY(to[at], to[at + 1], p) - toStray.At(at) - own;
     };
     constexpr std::ptrdiff_t kBeside = 8;
     constexpr int kMostSearches = 8;
     std::ptrdiff_t at = -1;
     int searches = 0;
-    for (const Point& p : from) {
+    for (std::size_t k = 0; k < OutlinePoints(from); ++k) {
+        const Point p = OutlinePoint(from, k);
+        const double own = OwnStray(fromStray, k);
         bool found = false;
         for (std::ptrdiff_t step = 0; at >= 0 && step <= 2 * kBeside && !found; ++step) {
             const std::ptrdiff_t offset = step % 2 == 1 ? (step + 1) / 2 : -(step / 2);
             const std::ptrdiff_t i = ((at + offset) % segments + segments) % segments;
-            if (distance(i, p) < tolerance) {
+            if (distance(i, p, own) < tolerance) {
                 at = i;
                 found = true;
             }
@@ -101,7 +125,7 @@ Within WithinAlongside(const std::vector<Point>& from, const std::vector<Point>&
             return Within::kUnknown;
         double nearest = HUGE_VAL;
         for (std::ptrdiff_t i = 0; i < segments; ++i) {
-            const double d = distance(i, p);
+            const double d = distance(i, p, own);
             if (d < nearest) {
                 nearest = d;
                 at = i;
@@ -152,32 +176,71 @@ bool AboutTheSameSize(const RingSize& a, const RingSize& b, double tolerance, do
            std::fabs(a.length - b.length) <= kMostLengthShare * std::max(a.length, b.length);
 }
 
-// A stray that is no number or less than none is none.
-double StrayOf(const std::vector<double>& strays, std::size_t i)
+// The stray of list[i], taken from `strays` (none past its end) and settled.
+CutStray TakeStray(std::vector<CutStray>& strays, std::size_t i)
 {
-    return i < strays.size() && strays[i] > 0 && std::isfinite(strays[i]) ? strays[i] : 0.0;
+    if (i >= strays.size())
+        return CutStray();
+    CutStray stray = std::move(strays[i]);
+    stray.Settle();
+    return stray;
+}
+
+// The same by the filed measure, `to` filed for the farthest any point may lie
+// from it.
+bool WithinFiled(const CPolylineReach& to, const CutStray& toStray, const CPolyline& from, const CutStray& fromStray,
+                 double tolerance)
+{
+    CPolyline points;
+    points.points.reserve(OutlinePoints(from.points));
+    for (std::size_t k = 0; k < OutlinePoints(from.points); ++k)
+        points.points.push_back(OutlinePoint(from.points, k));
+    const double beyond = to.MaxDistanceXYBeyondFrom(
+        points, [&toStray](std::size_t i) { return toStray.At(i); },
+        [&fromStray](std::size_t k) { return OwnStray(fromStray, k); });
+    return beyond >= 0 && beyond < tolerance;
 }
 
 }  // namespace
 
+void CutStray::Settle()
+{
+    if (!(most > 0.0 && most < HUGE_VAL))
+        most = 0.0;
+    if (segments.empty())
+        return;
+    float largest = 0.0f, least = HUGE_VALF;
+    for (float& s : segments) {
+        if (!(s > 0.0f && s < HUGE_VALF))
+            s = 0.0f;
+        largest = std::max(largest, s);
+        least = std::min(least, s);
+    }
+    most = largest;
+    if (least == largest)
+        segments.clear();
+}
+
 std::size_t RemoveNearDuplicatePolylines(std::vector<CPolyline>& list, double tolerance,
                                          const std::shared_ptr<bv::progress>& progress, NearCopyWork* work)
 {
-    std::vector<double> none;
+    std::vector<CutStray> none;
     return RemoveNearCopiesOfCutOutlines(list, none, tolerance, progress, work);
 }
 
-std::size_t RemoveNearCopiesOfCutOutlines(std::vector<CPolyline>& list, std::vector<double>& strays,
+std::size_t RemoveNearCopiesOfCutOutlines(std::vector<CPolyline>& list, std::vector<CutStray>& strays,
                                           double tolerance, const std::shared_ptr<bv::progress>& progress,
-                                          NearCopyWork* work)
+                                          NearCopyWork* work, std::size_t toldApart)
 {
     if (!(tolerance > 0)) {
-        strays.resize(list.size(), 0.0);
+        strays.resize(list.size());
         return 0;
     }
     double mostStray = 0;
-    for (std::size_t i = 0; i < list.size(); ++i)
-        mostStray = std::max(mostStray, StrayOf(strays, i));
+    for (std::size_t i = 0; i < std::min(list.size(), strays.size()); ++i) {
+        strays[i].Settle();
+        mostStray = std::max(mostStray, strays[i].most);
+    }
     // Two outlines within reach of each other have box corners within it
     // too, so the kept ones are filed by their box's lower corner in cells of
     // the farthest reach, and only those in the neighbouring cells are
@@ -197,14 +260,15 @@ std::size_t RemoveNearCopiesOfCutOutlines(std::vector<CPolyline>& list, std::vec
     std::vector<RingSize> sizes;
     // How far each kept outline's chords stray from its curves, and how far
     // a point may lie from it and still be on it.
-    std::vector<double> keptStrays, reaches;
-    reaches.reserve(list.size());
+    std::vector<CutStray> keptStrays;
+    std::vector<double> reaches, filedLimits;
+    filedLimits.reserve(list.size());
     std::size_t points = 0, largest = 0;
     for (const CPolyline& outline : list) {
         points += static_cast<std::size_t>(outline.Size());
         largest = std::max(largest, static_cast<std::size_t>(outline.Size()));
     }
-    ReachCache reachOf(kept, reaches, std::max(largest, points / kReachShare));
+    ReachCache reachOf(kept, filedLimits, std::max(largest, points / kReachShare));
     const auto near = [](const BoundingBox& a, const BoundingBox& b, double within) {
         return std::fabs(a.min.x - b.min.x) <= within && std::fabs(a.min.y - b.min.y) <= within &&
                std::fabs(a.max.x - b.max.x) <= within && std::fabs(a.max.y - b.max.y) <= within;
@@ -222,8 +286,11 @@ std::size_t RemoveNearCopiesOfCutOutlines(std::vector<CPolyline>& list, std::vec
             progress->CheckCancel();
         // A point of an outline cut from a curve lies on the curve; a copy
         // cut elsewhere reaches it within its own cut's stray.
-        const double stray = StrayOf(strays, index);
+        CutStray cut = TakeStray(strays, index);
+        const double stray = cut.most;
         const double reach = tolerance + stray;
+        // A segment's middle lies off its curve by its own stray too.
+        const double filedLimit = reach + mostStray;
         const bool closing = candidate.Size() >= 2 && !(candidate.First() == candidate.Last());
         if (closing)
             candidate.Add(candidate.First());
@@ -235,7 +302,8 @@ std::size_t RemoveNearCopiesOfCutOutlines(std::vector<CPolyline>& list, std::vec
         bool duplicate = false;
         std::unique_ptr<CPolylineReach> candidateReach;
         const Cell home = cellOf(box.min.x, box.min.y);
-        for (long long dx = -1; finite && dx <= 1 && !duplicate; ++dx) {
+        const bool compared = index >= toldApart;
+        for (long long dx = -1; compared && finite && dx <= 1 && !duplicate; ++dx) {
             for (long long dy = -1; dy <= 1 && !duplicate; ++dy) {
                 const auto found = cells.find(Cell(home.first + dx, home.second + dy));
                 if (found == cells.end())
@@ -245,27 +313,27 @@ std::size_t RemoveNearCopiesOfCutOutlines(std::vector<CPolyline>& list, std::vec
                         continue;
                     if (work)
                         ++work->comparisons;
-                    if (!AboutTheSameSize(sizes[k], size, tolerance, stray + keptStrays[k]))
+                    if (!AboutTheSameSize(sizes[k], size, tolerance, stray + keptStrays[k].most))
                         continue;
                     // Both ways: a small shape touching a larger outline is no copy of it.
-                    const Within there = WithinAlongside(kept[k].points, candidate.points, reach);
+                    const Within there =
+                        WithinAlongside(kept[k].points, keptStrays[k], candidate.points, cut, tolerance);
                     if (there == Within::kNo)
                         continue;
                     if (there == Within::kUnknown) {
                         if (!candidateReach) {
-                            candidateReach = std::make_unique<CPolylineReach>(candidate, reach);
+                            candidateReach = std::make_unique<CPolylineReach>(candidate, filedLimit);
                             if (work)
                                 ++work->reachBuilds;
                         }
-                        const double d = candidateReach->MaxDistanceXYFrom(kept[k]);
-                        if (d < 0 || d >= reach)
+                        if (!WithinFiled(*candidateReach, cut, kept[k], keptStrays[k], tolerance))
                             continue;
                     }
-                    Within back = WithinAlongside(candidate.points, kept[k].points, reaches[k]);
-                    if (back == Within::kUnknown) {
-                        const double d = reachOf.Of(k, work).MaxDistanceXYFrom(candidate);
-                        back = d >= 0 && d < reaches[k] ? Within::kYes : Within::kNo;
-                    }
+                    Within back = WithinAlongside(candidate.points, cut, kept[k].points, keptStrays[k], tolerance);
+                    if (back == Within::kUnknown)
+                        back = WithinFiled(reachOf.Of(k, work), keptStrays[k], candidate, cut, tolerance)
+                                   ? Within::kYes
+                                   : Within::kNo;
                     if (back == Within::kYes) {
                         duplicate = true;
                         break;
@@ -281,8 +349,9 @@ std::size_t RemoveNearCopiesOfCutOutlines(std::vector<CPolyline>& list, std::vec
         kept.push_back(std::move(candidate));
         boxes.push_back(box);
         sizes.push_back(size);
-        keptStrays.push_back(stray);
+        keptStrays.push_back(std::move(cut));
         reaches.push_back(reach);
+        filedLimits.push_back(filedLimit);
         closedHere.push_back(closing);
     }
     for (std::size_t k = 0; k < kept.size(); ++k)

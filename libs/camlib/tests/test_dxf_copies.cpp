@@ -307,10 +307,41 @@ DxfPairs Drawn(const Shape& s, bool closedOnly, std::mt19937_64& random)
     }
 }
 
+// A rectangle w by h about the centre, turned, its corners quarter arcs of
+// radius r (none for square corners).
+Shape RoundedRect(double cx, double cy, double w, double h, double r, double turn)
+{
+    Shape s;
+    const auto corner = [&](double u, double v, double bulge) {
+        s.ring.x.push_back(cx + u * std::cos(turn) - v * std::sin(turn));
+        s.ring.y.push_back(cy + u * std::sin(turn) + v * std::cos(turn));
+        s.ring.bulge.push_back(bulge);
+    };
+    if (r == 0) {
+        corner(w / 2, -h / 2, 0), corner(w / 2, h / 2, 0), corner(-w / 2, h / 2, 0), corner(-w / 2, -h / 2, 0);
+        return s;
+    }
+    // Counter-clockwise from the bottom side's right end, each corner's
+    // arc leaving the side before it.
+    const double b = std::tan(kCopiesPi / 8);
+    corner(w / 2 - r, -h / 2, b), corner(w / 2, -h / 2 + r, 0);
+    corner(w / 2, h / 2 - r, b), corner(w / 2 - r, h / 2, 0);
+    corner(-w / 2 + r, h / 2, b), corner(-w / 2, h / 2 - r, 0);
+    corner(-w / 2, -h / 2 + r, b), corner(-w / 2 + r, -h / 2, 0);
+    return s;
+}
+
+// The radius of a quarter arc the joining's simplification (at a fifth of
+// its tolerance) leaves one chord: its middle lies within that of the chord,
+// r (1 - cos 45 deg). Its ends lie closer than the tolerance, and meet at
+// one node.
+double OneChordRadius(double joinTolerance) { return joinTolerance / 5 / (1 - 0.70710678118654752); }
+
 // A shape of some size about the centre, turned: a circle in arcs, a
-// rounded rectangle, a convex polygon with some sides bulging out, an
-// ellipse. Sizes in millimetres.
-Shape SomeShape(double cx, double cy, std::mt19937_64& random)
+// rounded rectangle, one whose corners are arcs of radius up to `oneChord`,
+// a convex polygon with some sides bulging out, an ellipse. Sizes in
+// millimetres.
+Shape SomeShape(double cx, double cy, double oneChord, std::mt19937_64& random)
 {
     std::uniform_real_distribution<double> size(0.5, 150), unit(0, 1);
     const double turn = unit(random) * 2 * kCopiesPi;
@@ -320,7 +351,7 @@ Shape SomeShape(double cx, double cy, std::mt19937_64& random)
         s.ring.y.push_back(cy + u * std::sin(turn) + v * std::cos(turn));
         s.ring.bulge.push_back(bulge);
     };
-    switch (std::uniform_int_distribution<int>(0, 3)(random)) {
+    switch (std::uniform_int_distribution<int>(0, 4)(random)) {
     case 0: {
         const double r = size(random);
         const int arcs = std::uniform_int_distribution<int>(2, 6)(random);
@@ -334,15 +365,11 @@ Shape SomeShape(double cx, double cy, std::mt19937_64& random)
     }
     case 1: {
         const double w = size(random), h = size(random);
-        const double r = (0.05 + 0.45 * unit(random)) * std::min(w, h);
-        // Counter-clockwise from the bottom side's right end, each corner's
-        // arc leaving the side before it.
-        const double b = std::tan(kCopiesPi / 8);
-        corner(w / 2 - r, -h / 2, b), corner(w / 2, -h / 2 + r, 0);
-        corner(w / 2, h / 2 - r, b), corner(w / 2 - r, h / 2, 0);
-        corner(-w / 2 + r, h / 2, b), corner(-w / 2, h / 2 - r, 0);
-        corner(-w / 2, -h / 2 + r, b), corner(-w / 2 + r, -h / 2, 0);
-        break;
+        return RoundedRect(cx, cy, w, h, (0.05 + 0.45 * unit(random)) * std::min(w, h), turn);
+    }
+    case 4: {
+        const double w = size(random), h = size(random);
+        return RoundedRect(cx, cy, w, h, (0.2 + 0.8 * unit(random)) * oneChord, turn);
     }
     case 2: {
         const int corners = std::uniform_int_distribution<int>(3, 9)(random);
@@ -482,7 +509,8 @@ TEST(DxfCopies, OneShapeDrawnByTwoSetsOfEntitiesIsOneOutline)
         for (int round = 0; round < 100; ++round) {
             const DrawingUnit unit = units[std::uniform_int_distribution<int>(0, 2)(random)];
             const double far = std::bernoulli_distribution(0.25)(random) ? 1e5 : 0.0;
-            const Shape shapeMm = SomeShape(far + 200, far - 100, random);
+            const double joinMm = unit.insUnits ? kJoinMm : kChordMm;
+            const Shape shapeMm = SomeShape(far + 200, far - 100, OneChordRadius(joinMm), random);
             const bool apart = std::bernoulli_distribution(0.3)(random);
             const double reachMm = kOutlineCopyDistance + 2 * kStrayMm;
             const Shape otherMm = apart ? QuarterGrown(shapeMm, 3 * reachMm, random) : shapeMm;
@@ -495,11 +523,16 @@ TEST(DxfCopies, OneShapeDrawnByTwoSetsOfEntitiesIsOneOutline)
             reader.ReadDxfText(text);
             ASSERT_TRUE(reader.GetErrors().empty());
             std::vector<CPolyline> closed, open;
-            const double join = unit.insUnits ? kJoinMm / unit.mm : kChordMm;
+            const double join = joinMm / unit.mm;
             const DrawingRepeats repeats =
                 CollectDrawingOutlines(reader.GetLayers(), join,
                                        OutlineCopyDistance(unit.insUnits != nullptr, unit.mm), closed, open);
-            EXPECT_TRUE(open.empty());
+            // A corner small enough to be one chord meets itself at one
+            // node; what of it the joining leaves out bounds nothing.
+            for (const CPolyline& piece : open) {
+                const BoundingBox box = piece.GetBoundingBox();
+                EXPECT_LE(std::hypot(box.max.x - box.min.x, box.max.y - box.min.y), 2 * join);
+            }
             std::vector<double> areas;
             for (const CPolyline& outline : closed)
                 areas.push_back(OutlineArea(outline) * unit.mm * unit.mm);
@@ -517,6 +550,92 @@ TEST(DxfCopies, OneShapeDrawnByTwoSetsOfEntitiesIsOneOutline)
                 const double exact = ShapeArea(*expected[i]);
                 EXPECT_NEAR(areas[i], exact, kStrayMm * ShapeLength(*expected[i]) + 1e-9 * exact) << i;
             }
+        }
+    }
+}
+
+// A rectangle, square-cornered or rounded, beside itself grown all round by
+// a little more than the copy distance, drawn closed: their straight sides
+// lie that far apart along their whole length, and a straight side strays
+// from nothing, however far the chords of its outline's arcs and what the
+// simplifying moved stray: two outlines of their own areas. Millimetres and
+// inches, turned, near the origin or 100 m out, the first drawn by any
+// entities.
+TEST(DxfCopies, SidesALittleFartherApartThanTheCopyDistanceAreTwoOutlines)
+{
+    const DrawingUnit units[] = {{"4", 1.0}, {"1", 25.4}};
+    std::mt19937_64 random(31);
+    std::uniform_real_distribution<double> size(0.5, 150), unit01(0, 1);
+    for (int round = 0; round < 200; ++round) {
+        const DrawingUnit unit = units[round % 2];
+        const double far = std::bernoulli_distribution(0.3)(random) ? 1e5 : 0.0;
+        const double turn = unit01(random) * 2 * kCopiesPi;
+        const double w = size(random), h = size(random);
+        const double r = std::bernoulli_distribution(0.25)(random) ? 0.0 : (0.05 + 0.45 * unit01(random)) * std::min(w, h);
+        const double by = (1.2 + 0.8 * unit01(random)) * kOutlineCopyDistance;
+        const double cx = far + 200, cy = far - 100;
+        const Shape shapeMm = RoundedRect(cx, cy, w, h, r, turn);
+        const Shape grownMm = RoundedRect(cx, cy, w + 2 * by, h + 2 * by, r > 0 ? r + by : 0.0, turn);
+        const Shape shape = InUnits(shapeMm, unit.mm), grown = InUnits(grownMm, unit.mm);
+        const std::string text = DxfEntities(Drawn(shape, false, random) + Drawn(grown, true, random),
+                                             {{9, "$INSUNITS"}, {70, unit.insUnits}});
+        SCOPED_TRACE(text);
+        DXFReader reader;
+        reader.ReadDxfText(text);
+        ASSERT_TRUE(reader.GetErrors().empty());
+        std::vector<CPolyline> closed, open;
+        const DrawingRepeats repeats = CollectDrawingOutlines(reader.GetLayers(), kJoinMm / unit.mm,
+                                                              OutlineCopyDistance(true, unit.mm), closed, open);
+        EXPECT_TRUE(open.empty());
+        EXPECT_EQ(repeats.outlines, 0u);
+        ASSERT_EQ(closed.size(), 2u);
+        std::vector<double> areas = {OutlineArea(closed[0]) * unit.mm * unit.mm,
+                                     OutlineArea(closed[1]) * unit.mm * unit.mm};
+        std::sort(areas.begin(), areas.end());
+        EXPECT_NEAR(areas[0], ShapeArea(shapeMm), kStrayMm * ShapeLength(shapeMm) + 1e-9 * ShapeArea(shapeMm));
+        EXPECT_NEAR(areas[1], ShapeArea(grownMm), kStrayMm * ShapeLength(grownMm) + 1e-9 * ShapeArea(grownMm));
+    }
+}
+
+// A square whose corner is a quarter arc cut into a single chord, drawn as
+// lines and that chord with its ends a little off the lines' (the joining
+// moves them onto the nodes where they meet, or, closer than its tolerance,
+// onto one node), and the same square drawn closed with the arc in two
+// chords: one outline, for the chord strays from its arc by the arc's sagitta
+// wherever its ends went.
+TEST(DxfCopies, AnArcOfOneChordKeepsItsStrayWhereverItsEndsMove)
+{
+    const double join = kJoinMm, side = 10;
+    for (const double r : {0.1, 0.01}) {
+        const double half = r * (1 - std::cos(kCopiesPi / 8));
+        const double mx = side - r + r * std::sin(kCopiesPi / 4), my = r - r * std::cos(kCopiesPi / 4);
+        // Up to what moves the chord less than the copy distance off its arc.
+        for (const double moved : {0.0, 1e-9, 1e-6, 2e-4}) {
+            SCOPED_TRACE(testing::Message() << "radius " << r << " ends moved " << moved);
+            DxfLayer layer;
+            const auto line = [&](double x0, double y0, double x1, double y1) {
+                CPolyline p;
+                p.Add(x0, y0, 0), p.Add(x1, y1, 0);
+                return p;
+            };
+            layer.Add(line(0, 0, side - r, 0));
+            layer.Add(line(side - r + moved, moved, side - moved, r + moved), r * (1 - std::cos(kCopiesPi / 4)));
+            layer.Add(line(side, r, side, side));
+            layer.Add(line(side, side, 0, side));
+            layer.Add(line(0, side, 0, 0));
+            CPolyline drawn;
+            for (const auto& [x, y] : std::vector<std::pair<double, double>>{
+                     {0, 0}, {side - r, 0}, {mx, my}, {side, r}, {side, side}, {0, side}, {0, 0}})
+                drawn.Add(x, y, 0);
+            layer.Add(drawn, half);
+            std::vector<CPolyline> closed, open;
+            const DrawingRepeats repeats =
+                CollectDrawingOutlines({layer}, join, OutlineCopyDistance(true, 1.0), closed, open);
+            EXPECT_EQ(closed.size(), 1u);
+            EXPECT_EQ(repeats.outlines, 1u);
+            // A chord shorter than the tolerance is left out as what it is: no line.
+            for (const CPolyline& piece : open)
+                EXPECT_LE(piece.LengthXY(), join);
         }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Measuring many polylines against one.
+#include <cstddef>
+#include <functional>
 #include <memory>
 
 #include "bv/Polyline.h"
@@ -17,6 +19,15 @@ public:
 
     // from.MaxDistanceXY(to, limit).
     double MaxDistanceXYFrom(const CPolyline& from) const;
+
+    // The same where each segment lets points lie farther off by its own
+    // allowance (segment i from point i to the next), and each point j of
+    // `from` by its own: the largest, over the points of `from`, of the least
+    // distance less both allowances. Only the segments within the limit are
+    // looked at, so allowances are meant to stay within it; a point with
+    // none within gives the limit.
+    double MaxDistanceXYBeyondFrom(const CPolyline& from, const std::function<double(std::size_t)>& allowance,
+                                   const std::function<double(std::size_t)>& fromAllowance) const;
 
 private:
     struct Cells;

@@ -19,6 +19,7 @@
 #include "bv/Point.h"
 #include "bv/Polyline.h"
 #include "bv/progress.h"
+#include "camlib/NearCopies.h"
 
 // One group of the file: a code line and a value line, both trimmed.
 struct DxfGroup {
@@ -42,11 +43,13 @@ struct DxfLayer {
     // from, at strays[i]: none for straight lines, and none past the end (for
     // polylines put in directly). One curve cut twice, from other points,
     // lies that far from itself, which tells its copies (NearCopies.h).
-    std::vector<double> strays;
+    std::vector<CutStray> strays;
 
     // Keeps a polyline, cut from curves to within `stray`.
-    void Add(CPolyline polyline, double stray = 0.0);
-    double StrayOf(std::size_t i) const { return i < strays.size() ? strays[i] : 0.0; }
+    void Add(CPolyline polyline, double stray = 0.0) { Add(std::move(polyline), CutStray(stray)); }
+    void Add(CPolyline polyline, CutStray stray);
+    double StrayOf(std::size_t i) const { return i < strays.size() ? strays[i].most : 0.0; }
+    CutStray CutStrayOf(std::size_t i) const { return i < strays.size() ? strays[i] : CutStray(); }
 };
 
 bool IsEndSec(const DxfGroup& group);

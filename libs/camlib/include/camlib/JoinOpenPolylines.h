@@ -51,10 +51,13 @@ DrawingRepeats JoinOpenPolylines(std::vector<CPolyline>& open, std::vector<CPoly
 // dangling. Polylines of fewer than two points are passed over, and
 // outlines of fewer than three points (which enclose nothing) are left out
 // and counted.
-// An outline drawn again (within `copyDistance`, and the stray of the curves
-// each was cut from: DxfLayer::strays, and what the simplifying moved), on
-// any layer and by any entities, is kept once; returns how many outlines and
-// pieces were dropped so, and how many pieces were left out of the regions.
+// An outline drawn again (within `copyDistance`, and the stray of the
+// segment beside each point: how far the chord strays from the curve it was
+// cut from, DxfLayer::strays, and what the simplifying moved there; none for
+// a straight side), on any layer and by any entities, is kept once; returns
+// how many outlines and pieces were dropped so, and how many pieces were
+// left out of the regions. Outlines drawn closed are told from the joined
+// ones before they are simplified.
 DrawingRepeats CollectDrawingOutlines(const std::vector<DxfLayer>& layers, double tolerance, double copyDistance,
                                       std::vector<CPolyline>& closedOut, std::vector<CPolyline>& openOut,
                                       const std::shared_ptr<bv::progress>& progress = nullptr);
