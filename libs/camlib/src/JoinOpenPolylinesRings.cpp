@@ -71,26 +71,65 @@ std::vector<double> SegmentLengths(const std::vector<CPolyline>& lines)
     return lengths;
 }
 
-// Whether a piece leaving a ring's segment s, at fraction t, the way given,
-// leaves across the ring (a title block's row from its side, a mark from the
-// frame) rather than along it (the same outline drawn again in pieces, whose
-// copy the outlines drawn closed are told from): more than half a right
-// angle from the segment's way, and from the next segment's at its corner.
-bool LeavesAcross(const std::vector<Point>& ring, std::size_t s, double t, double way, double tolerance)
+// How many points a way is looked for over, at most: a ring or line of
+// tinier steps than that runs the way they go together.
+constexpr std::size_t kWayPoints = 64;
+
+// The way from `from` to the first point of [it, end) at least `reach` from
+// it (or the last of them short of it): a chord smaller than the tolerance,
+// a rounded corner cut in one, tells nothing of where a line goes.
+template <class It>
+double WayOver(const Point& from, It it, It end, double reach)
 {
-    const std::size_t segments = ring.size() - 1;
-    auto across = [&](std::size_t k) {
-        const double along = std::atan2(ring[k + 1].y - ring[k].y, ring[k + 1].x - ring[k].x);
-        return std::fabs(std::sin(way - along)) > std::sqrt(0.5);
-    };
-    const double length = std::sqrt(ring[s].DistanceXYSquared(ring[s + 1]));
-    if (!across(s))
-        return false;
-    if (t * length < tolerance)
-        return across((s + segments - 1) % segments);
-    if ((1 - t) * length < tolerance)
-        return across((s + 1) % segments);
-    return true;
+    const Point* last = nullptr;
+    for (std::size_t n = 0; it != end && n < kWayPoints; ++it, ++n) {
+        if (it->x == from.x && it->y == from.y)
+            continue;
+        last = &*it;
+        if (from.DistanceXYSquared(*it) >= reach * reach)
+            break;
+    }
+    return last ? std::atan2(last->y - from.y, last->x - from.x) : 0.0;
+}
+
+// The points of a closed ring from index k on, forwards or back, round and
+// round.
+class RingWalk {
+public:
+    RingWalk(const std::vector<Point>& ring, std::size_t k, bool forward)
+        : ring(&ring), k(k % (ring.size() - 1)), forward(forward)
+    {
+    }
+    const Point& operator*() const { return (*ring)[k]; }
+    const Point* operator->() const { return &(*ring)[k]; }
+    RingWalk& operator++()
+    {
+        const std::size_t segments = ring->size() - 1;
+        k = forward ? (k + 1) % segments : (k + segments - 1) % segments;
+        return *this;
+    }
+    // Never ends: the walk is bounded by its count.
+    bool operator!=(const RingWalk&) const { return true; }
+
+private:
+    const std::vector<Point>* ring;
+    std::size_t k;
+    bool forward;
+};
+
+// Whether a piece leaving a ring at fraction t of its segment s, the way
+// given, leaves across the ring (a title block's row from its side, a mark
+// from the frame) rather than along it (the same outline drawn again in
+// pieces, or a copy a little apart, whose outlines drawn closed are told
+// from them): more than half a right angle from the ring's way on both
+// sides, each taken over the tolerance's reach.
+bool LeavesAcross(const std::vector<Point>& ring, std::size_t s, double t, double way, double reach)
+{
+    const Point at = AtFraction(ring[s], ring[s + 1], t);
+    auto across = [&](double along) { return std::fabs(std::sin(way - along)) > std::sqrt(0.5); };
+    const RingWalk none(ring, 0, true);
+    return across(WayOver(at, RingWalk(ring, s + 1, true), none, reach)) &&
+           across(WayOver(at, RingWalk(ring, s, false), none, reach));
 }
 
 // The places a tolerance apart, in their order round the ring: ends that
@@ -121,9 +160,9 @@ std::vector<std::pair<std::size_t, std::vector<CPolyline>>> CutRingsLinesEndOn(
     for (const CPolyline& p : pieces)
         if (p.Size() >= 2 && !(p.First() == p.Last())) {
             ends.push_back(p.First());
-            ways.push_back(LeavingAngle(p.points.begin(), p.points.end()));
+            ways.push_back(WayOver(p.First(), p.points.begin(), p.points.end(), 2 * tolerance));
             ends.push_back(p.Last());
-            ways.push_back(LeavingAngle(p.points.rbegin(), p.points.rend()));
+            ways.push_back(WayOver(p.Last(), p.points.rbegin(), p.points.rend(), 2 * tolerance));
         }
     if (ends.empty() || closed.empty() || !(tolerance > 0))
         return cut;
@@ -149,7 +188,7 @@ std::vector<std::pair<std::size_t, std::vector<CPolyline>>> CutRingsLinesEndOn(
                 lookedBy[k] = segment;
                 const double t = FractionAlong(ring[s], ring[s + 1], ends[k]);
                 if (AtFraction(ring[s], ring[s + 1], t).DistanceXYSquared(ends[k]) < tol2 &&
-                    LeavesAcross(ring, s, t, ways[k], tolerance))
+                    LeavesAcross(ring, s, t, ways[k], 2 * tolerance))
                     landings[r].push_back({s, t});
             });
         }
