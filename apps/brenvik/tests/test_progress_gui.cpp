@@ -273,6 +273,29 @@ protected:
         };
     }
 
+    // The earlier document's job made a flip job of two setups, each with one
+    // operation still to calculate: the top's and the bottom's. Null where
+    // the job did not take two setups.
+    std::pair<std::shared_ptr<TestOp3D>, std::shared_ptr<TestOp3D>> MakeFlipJobOfTwoOperations()
+    {
+        MakeEarlierDocument();
+        CJob& job = *doc().GetJob();
+        job.MakeFlipJob();
+        EXPECT_EQ(job.GetSetupCount(), 2);
+        if (job.GetSetupCount() != 2)
+            return {};
+        for (const auto& setup : job.GetSetups())
+            for (const auto& listed : setup->GetOps())
+                setup->RemoveOp(listed);
+        auto top = std::make_shared<TestOp3D>();
+        auto bottom = std::make_shared<TestOp3D>();
+        for (const auto& made : {top, bottom})
+            made->tool = MakeTestTool(1, 2.0);
+        job.GetSetup(0)->AddOp(top);
+        job.GetSetup(1)->AddOp(bottom);
+        return {top, bottom};
+    }
+
     // Runs the case's command, which must leave the earlier document as it was.
     void ExpectTheEarlierDocumentAfter(const Case& c)
     {
@@ -455,19 +478,8 @@ INSTANTIATE_TEST_SUITE_P(EachCommand, LateCancelSweepGui,
 // calculated whole.
 TEST_F(LateCancelGui, APressAsTheTopSetupsWindowHandsOverIsHeardWhileShownLive)
 {
-    MakeEarlierDocument();
-    CJob& job = *doc().GetJob();
-    job.MakeFlipJob();
-    ASSERT_EQ(job.GetSetupCount(), 2);
-    for (const auto& setup : job.GetSetups())
-        for (const auto& listed : setup->GetOps())
-            setup->RemoveOp(listed);
-    auto top = std::make_shared<TestOp3D>();
-    auto bottom = std::make_shared<TestOp3D>();
-    for (const auto& made : {top, bottom})
-        made->tool = MakeTestTool(1, 2.0);
-    job.GetSetup(0)->AddOp(top);
-    job.GetSetup(1)->AddOp(bottom);
+    const auto [top, bottom] = MakeFlipJobOfTwoOperations();
+    ASSERT_TRUE(top && bottom);
     for (const PressMoment moment : {PressMoment::AsCancelGoes, PressMoment::AsWindowGoes})
         for (const LastFramePress how : kEveryPress) {
             SCOPED_TRACE(std::string(moment == PressMoment::AsCancelGoes ? "as the Cancel goes, "
@@ -510,19 +522,8 @@ class FlipJobSweepGui : public LateCancelGui, public testing::WithParamInterface
 
 TEST_P(FlipJobSweepGui, PressesSweptOverBothSetupsWindowsAreHonouredWhenShownLive)
 {
-    MakeEarlierDocument();
-    CJob& job = *doc().GetJob();
-    job.MakeFlipJob();
-    ASSERT_EQ(job.GetSetupCount(), 2);
-    for (const auto& setup : job.GetSetups())
-        for (const auto& listed : setup->GetOps())
-            setup->RemoveOp(listed);
-    auto top = std::make_shared<TestOp3D>();
-    auto bottom = std::make_shared<TestOp3D>();
-    for (const auto& made : {top, bottom})
-        made->tool = MakeTestTool(1, 2.0);
-    job.GetSetup(0)->AddOp(top);
-    job.GetSetup(1)->AddOp(bottom);
+    const auto [top, bottom] = MakeFlipJobOfTwoOperations();
+    ASSERT_TRUE(top && bottom);
     SweptCommand command;
     command.what = "a flip job's calculation";
     command.prepare = [&] {
