@@ -478,7 +478,8 @@ INSTANTIATE_TEST_SUITE_P(EachCommand, LateCancelSweepGui,
 // calculated whole.
 TEST_F(LateCancelGui, APressAsTheTopSetupsWindowHandsOverIsHeardWhileShownLive)
 {
-    const auto [top, bottom] = MakeFlipJobOfTwoOperations();
+    const auto flip = MakeFlipJobOfTwoOperations();
+    const std::shared_ptr<TestOp3D> top = flip.first, bottom = flip.second;
     ASSERT_TRUE(top && bottom);
     for (const PressMoment moment : {PressMoment::AsCancelGoes, PressMoment::AsWindowGoes})
         for (const LastFramePress how : kEveryPress) {
@@ -522,7 +523,8 @@ class FlipJobSweepGui : public LateCancelGui, public testing::WithParamInterface
 
 TEST_P(FlipJobSweepGui, PressesSweptOverBothSetupsWindowsAreHonouredWhenShownLive)
 {
-    const auto [top, bottom] = MakeFlipJobOfTwoOperations();
+    const auto flip = MakeFlipJobOfTwoOperations();
+    const std::shared_ptr<TestOp3D> top = flip.first, bottom = flip.second;
     ASSERT_TRUE(top && bottom);
     SweptCommand command;
     command.what = "a flip job's calculation";
