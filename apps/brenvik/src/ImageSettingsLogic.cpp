@@ -209,7 +209,12 @@ bool ImageSettingsLogic::OnOK()
         return false;
     }
     // Each side may pass and the whole still be more than a relief can hold.
-    if (width * height > static_cast<double>(bvReliefModel::kMaxCells)) {
+    // A picture is only ever shrunk: a resolution above its own makes the
+    // relief at the picture's size, whatever the sizes typed.
+    const bool shrinks = ticked && width > 0 && width < pixelWidth;
+    const double cells = shrinks ? width * std::trunc(width * (static_cast<double>(pixelHeight) / pixelWidth))
+                                 : static_cast<double>(pixelWidth) * pixelHeight;
+    if (cells > static_cast<double>(bvReliefModel::kMaxCells)) {
         view.ShowRefusal(bv::TranslateFormat("The settings chosen will create a relief with more than {} pixels.\n  "
                                              "Please adjust settings to reduce relief size.",
                                              bvReliefModel::kMaxCells));

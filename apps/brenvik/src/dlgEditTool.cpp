@@ -26,6 +26,7 @@
 #include "camlib/ToolChecks.h"
 #include "camlib/ToolLimits.h"
 #include "commands/FieldLimits.h"
+#include "gui/RangeChecks.h"
 #include "gui/RangeMessages.h"
 #include "gui/FieldWidth.h"
 #include "gui/TypedNumber.h"
@@ -515,22 +516,15 @@ void CdlgEditTool::OnOK(wxCommandEvent&)
             return;
         }
     }
-    if (wxTextCtrl* field = ShapeProblemField()) {
-        SendBackTo(field);
-        return;
-    }
-    if (const char* field = HeldProblemField()) {
-        SendBackTo(dynamic_cast<wxTextCtrl*>(FindWindowByName(field, this)));
-        return;
-    }
-    EndModal(wxID_OK);
+    if (ShapeInRange() && HeldValuesInRange())
+        EndModal(wxID_OK);
 }
 
 // The cutting data in the unit of the tool as it is stored: what an operation
 // takes from the tool while its automatic flag is off (the stepover a share
 // of its diameter, as the library's editor takes it), only what any tool can
-// have while it is on. The field's label, once its range has been shown.
-const char* CdlgEditTool::HeldProblemField() const
+// have while it is on. Refused by the range check both tool editors use.
+bool CdlgEditTool::HeldValuesInRange()
 {
     const bool mm = fluteDiameter.GetUnit() == Dimension::kMM;
     const double diameterMM = fluteDiameter.GetMM();
@@ -547,12 +541,10 @@ const char* CdlgEditTool::HeldProblemField() const
                 {stepover, "Stepover", automatic ? kAutomaticToolStepLimits : stepoverLimits},
                 {depthPerPass, "Depth per Pass", automatic ? kAutomaticToolStepLimits : kToolDepthPerPassLimits}};
     for (const auto& h : held)
-        if (const auto problem = DimensionRangeMessage(h.value.GetMM(), mm, h.limits.minMM, h.limits.maxMM,
-                                                       h.limits.minInch, h.limits.maxInch, Tr(h.label))) {
-            ShowToolError(*problem);
-            return h.label;
-        }
-    return nullptr;
+        if (!CheckDimensionRange(dynamic_cast<wxTextCtrl*>(FindWindowByName(h.label, this)), h.value.GetMM(), mm,
+                                 h.limits.minMM, h.limits.maxMM, h.limits.minInch, h.limits.maxInch, Tr(h.label)))
+            return false;
+    return true;
 }
 
 void CdlgEditTool::HoldCuttingFields()
@@ -568,24 +560,17 @@ void CdlgEditTool::HoldCuttingFields()
             validator->SetRange(h.limits.minMM, h.limits.maxMM, h.limits.minInch, h.limits.maxInch);
 }
 
-wxTextCtrl* CdlgEditTool::ShapeProblemField() const
+bool CdlgEditTool::ShapeInRange()
 {
     const bool mm = fluteDiameter.GetUnit() == Dimension::kMM;
     // A ball's and an end mill's corner is made on storing.
     const double radiusMM = fluteDiameter.GetMM() / 2;
-    if (toolType == kBullMill)
-        if (const auto problem = DimensionRangeMessage(cornerRadius.GetMM(), mm, 0, radiusMM, 0, radiusMM / 25.4,
-                                                       Tr("Corner Radius"))) {
-            ShowToolError(*problem);
-            return cornerRadiusField;
-        }
+    if (toolType == kBullMill && !CheckDimensionRange(cornerRadiusField, cornerRadius.GetMM(), mm, 0, radiusMM, 0,
+                                                      radiusMM / 25.4, Tr("Corner Radius")))
+        return false;
     const double fluteMM = fluteLength.GetMM();
     const ToolLengthLimits& overall = kToolOverallLengthLimits;
-    if (const auto problem = DimensionRangeMessage(overallLength.GetMM(), mm, std::max(overall.minMM, fluteMM),
-                                                   overall.maxMM, std::max(overall.minInch, fluteMM / 25.4),
-                                                   overall.maxInch, Tr("Overall Length"))) {
-        ShowToolError(*problem);
-        return overallLengthField;
-    }
-    return nullptr;
+    return CheckDimensionRange(overallLengthField, overallLength.GetMM(), mm, std::max(overall.minMM, fluteMM),
+                               overall.maxMM, std::max(overall.minInch, fluteMM / 25.4), overall.maxInch,
+                               Tr("Overall Length"));
 }

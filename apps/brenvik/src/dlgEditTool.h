@@ -87,11 +87,12 @@ private:
     // The rates' and depth's fields held to the range the tool's automatic
     // flag gives them, as their refusal of text that is no number names it.
     void HoldCuttingFields();
-    // Shows the first cutting value beyond what the tool library keeps.
-    const char* HeldProblemField() const;
-    // Shows why the shape is none a job keeps (a corner past the cutter's
-    // radius, flutes longer than the tool) and answers its field.
-    wxTextCtrl* ShapeProblemField() const;
+    // False once the first cutting value beyond what the tool library keeps
+    // has been refused in its field, as the library's editor refuses it.
+    bool HeldValuesInRange();
+    // False once a shape that is none a job keeps (a corner past the cutter's
+    // radius, flutes longer than the tool) has been refused in its field.
+    bool ShapeInRange();
     // The flank radius at that height, in the flute diameter's unit.
     double FlankRadiusAt(double height) const;
     // The height at which the flank reaches that radius.

@@ -12,13 +12,14 @@
 #include <fmt/format.h>
 
 // Rates are per minute; a speed or a count is whole, a share or an angle has
-// no unit and one decimal (a roughing ramp three). A field is found by its
+// no unit and one decimal (a roughing ramp three); a fine length (a
+// tolerance) is told to a hundred-thousandth. A field is found by its
 // resource name, or by its window id in a dialog built in code.
 struct ReopenFieldRule {
     const char* control;
     const char* name;  // the dialog's name for it in a refusal
     double leastMM, mostMM, leastInch, mostInch;
-    enum Kind { kLength, kWhole, kNumber, kFineNumber } kind = kLength;
+    enum Kind { kLength, kWhole, kNumber, kFineNumber, kFineLength } kind = kLength;
     int id = 0;
     // Its least is above 0 but not a figure: the least a field shows.
     bool aboveZero = false;
@@ -34,6 +35,8 @@ inline double ReopenStepOf(const ReopenFieldRule& rule, bool inch)
         return 0.1;
     case ReopenFieldRule::kFineNumber:
         return 0.001;
+    case ReopenFieldRule::kFineLength:
+        return 0.00001;
     default:
         return inch ? 0.0001 : 0.001;
     }
@@ -41,7 +44,9 @@ inline double ReopenStepOf(const ReopenFieldRule& rule, bool inch)
 
 inline std::string ReopenTextOf(const ReopenFieldRule& rule, double v)
 {
-    return rule.kind == ReopenFieldRule::kWhole ? fmt::format("{}", v) : fmt::format("{:.4f}", v);
+    if (rule.kind == ReopenFieldRule::kWhole)
+        return fmt::format("{}", v);
+    return rule.kind == ReopenFieldRule::kFineLength ? fmt::format("{:.6f}", v) : fmt::format("{:.4f}", v);
 }
 
 struct ReopenTyped {

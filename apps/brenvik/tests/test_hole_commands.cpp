@@ -150,15 +150,20 @@ TEST(DrillSelectionLogic, LengthsOutOfRangeNameTheFieldAndItsRange)
         {[](DrillEditBuffer& b) { b.depthValue = -2; }, true, nullptr},
         {[](DrillEditBuffer& b) { b.depthValue = -10000; }, true, nullptr},
         {[&](DrillEditBuffer& b) { b.depthValue = -inf; }, true, L"Depth must be between '-10000.000' and '10000.000'"},
-        {[&](DrillEditBuffer& b) { b.depthValue = nan; }, false, L"Depth must be between '-393.7007' and '393.7007'"},
+        {[&](DrillEditBuffer& b) { b.depthValue = nan; }, false, L"Depth must be between '-393.7000' and '393.7000'"},
         {[](DrillEditBuffer& b) { b.depthValue = 10000.001; }, true,
          L"Depth must be between '-10000.000' and '10000.000'"},
         {[&](DrillEditBuffer& b) { b.diameter = inf; }, true, L"Diameter must be between '0.000' and '1000.000'"},
         {[](DrillEditBuffer& b) { b.diameter = 5000; }, true, L"Diameter must be between '0.000' and '1000.000'"},
         {[](DrillEditBuffer& b) { b.diameter = 0; }, true, nullptr},  // CheckDrillBuffer's words
-        {[&](DrillEditBuffer& b) { b.plungeRate = nan; }, true, L"Plunge Rate must be between '0.100' and '25400.000'"},
-        {[](DrillEditBuffer& b) { b.plungeRate = 99999; }, true, L"Plunge Rate must be between '0.100' and '25400.000'"},
+        {[&](DrillEditBuffer& b) { b.plungeRate = nan; }, true, L"Plunge Rate must be between '0.100' and '10000.000'"},
+        {[](DrillEditBuffer& b) { b.plungeRate = 99999; }, true, L"Plunge Rate must be between '0.100' and '10000.000'"},
         {[](DrillEditBuffer& b) { b.plungeRate = 0.05; }, true, nullptr},  // CheckDrillBuffer's words
+        // Each unit its own ends: 1000 in a minute is an inch user's, not a millimetre user's.
+        {[](DrillEditBuffer& b) { b.plungeRate = 25400; }, false, nullptr},
+        {[](DrillEditBuffer& b) { b.plungeRate = 25400; }, true, L"Plunge Rate must be between '0.100' and '10000.000'"},
+        {[](DrillEditBuffer& b) { b.depthValue = 393.701 * 25.4; }, false,
+         L"Depth must be between '-393.7000' and '393.7000'"},
         {[&](DrillEditBuffer& b) { b.depthValue = nan, b.plungeRate = nan; }, true,
          L"Depth must be between '-10000.000' and '10000.000'"},
         // Any speed above 1, up to the fastest of any operation.
@@ -171,7 +176,7 @@ TEST(DrillSelectionLogic, LengthsOutOfRangeNameTheFieldAndItsRange)
         {[](DrillEditBuffer& b) { b.toolNumber = 10001; }, true, L"Tool Number must be between '1' and '10000'"},
         {[](DrillEditBuffer& b) { b.toolNumber = 0; }, true, nullptr},  // CheckDrillBuffer's words
         {[&](DrillEditBuffer& b) { b.plungeRate = inf, b.rpm = 0; }, true,
-         L"Plunge Rate must be between '0.100' and '25400.000'"},
+         L"Plunge Rate must be between '0.100' and '10000.000'"},
     };
     for (const auto& c : cases) {
         DrillEditBuffer b = ValidBuffer();

@@ -211,8 +211,9 @@ TEST_F(ImageSettingsLogicTest, RefusalsKeepTheDialogOpen)
         {"Y no number", L"100", L"mm", L"10", L"Y must be between '2.000' and '10000.000'"},
         {"resolution no finite number", L"100", L"50", L"inf", L"Pixels/MM must be between '1.0' and '90000.0'"},
         {"resolution beyond range", L"100", L"50", L"1e308", L"Pixels/MM must be between '1.0' and '90000.0'"},
-        // Each side passes, the whole is more than a relief can hold.
-        {"too many cells", L"8000", L"8000", L"10", L"more than"},
+        // Each side passes and the sizes ask for more cells than a relief can
+        // hold, but the picture is never enlarged: the relief is its own size.
+        {"sizes above the picture's", L"8000", L"8000", L"10", L""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,6 +241,17 @@ TEST_F(ImageSettingsLogicTest, FixedSizePictureOverTheCellCapIsRefused)
     ASSERT_EQ(view.refusals.size(), 1u);
     EXPECT_NE(view.refusals[0].find(L"more than"), std::wstring::npos);
     EXPECT_GT(20000.0 * 10000.0, double(bvReliefModel::kMaxCells));
+}
+
+TEST_F(ImageSettingsLogicTest, AShrunkPictureOverTheCellCapIsRefused)
+{
+    // 60000 x 60000 pixels shrunk to 54000 across: each side is allowed, the relief is not.
+    Fill(true, true, 6000, 60000, 60000);
+    view.fields[ImageField::Resolution] = L"9";
+    view.answerYes = true;
+    EXPECT_FALSE(logic.OnOK());
+    ASSERT_EQ(view.refusals.size(), 1u);
+    EXPECT_NE(view.refusals[0].find(L"more than"), std::wstring::npos);
 }
 
 TEST_F(ImageSettingsLogicTest, PictureWithoutPixelsIsRefusedBeforeShowing)

@@ -33,6 +33,7 @@
 #include "dialog_driver.h"
 #include "dialog_screenshot.h"
 #include "dlgPickTool2.h"
+#include "machine_list_test.h"
 #include "modal_hook.h"
 #include "toolkit_complaints.h"
 
@@ -40,14 +41,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class MachineCommandsGui : public AppTest {
+class MachineCommandsGui : public MachineListTest {
 protected:
     void SetUp() override
     {
-        CBrenvik::GetInstance();
-        AppTest::SetUp();
-        ModalRecorder::Get().Reset();
-        CBrenvik::GetInstance().DeleteMachine("");  // forget the list of an earlier test's home
+        MachineListTest::SetUp();
         ModalRecorder::Get().drive = [this](wxDialog* dialog) {
             const std::size_t step = steps.size() > done ? done : steps.size();
             ++done;
@@ -57,13 +55,6 @@ protected:
                 CloseDialog(dialog);
         };
     }
-    void TearDown() override
-    {
-        ModalRecorder::Get().Reset();
-        CBrenvik::GetInstance().DeleteMachine("");
-        AppTest::TearDown();
-    }
-
     static std::vector<std::string> MachineFiles()
     {
         std::vector<std::string> names;

@@ -22,6 +22,7 @@
 #include "camlib/MachineDefinition.h"
 #include "commands/dlgMachineConfig.h"
 #include "dialog_driver.h"
+#include "machine_list_test.h"
 #include "modal_hook.h"
 #include "reopen_field_rules.h"
 
@@ -53,21 +54,12 @@ const MachineFieldRule kMachineFields[] = {
     {{nullptr, "Z Travel", 10, 10000, 1, 393.7}, &dlgMachineConfig::zTravelText},
 };
 
-class MachineValuesReopenGui : public AppTest {
+class MachineValuesReopenGui : public MachineListTest {
 protected:
-    void SetUp() override
-    {
-        CBrenvik::GetInstance();
-        AppTest::SetUp();
-        ModalRecorder::Get().Reset();
-        CBrenvik::GetInstance().DeleteMachine("");  // forget the list of an earlier test's home
-    }
     void TearDown() override
     {
-        ModalRecorder::Get().Reset();
-        CBrenvik::GetInstance().DeleteMachine("");
         prefs.SetBool("DisplayMM", true);
-        AppTest::TearDown();
+        MachineListTest::TearDown();
     }
 
     // A new machine with `text` typed into the field: true when OK closed the

@@ -33,6 +33,10 @@
 #include "stepimport/StepImport.h"
 #include "temp_dir.h"
 
+// The library's macro would rewrite any later member of that name in the
+// files compiled in one batch with this one.
+#undef Handle
+
 namespace {
 
 class OpenModelsGui : public AppTest {

@@ -1,6 +1,7 @@
 // Every ranged field of the stock dialog and of the operation dialogs, typed at
 // the ends of its range, just inside them and at a value a seeded generator
-// draws between them, in millimetres and in inches, into the real dialog and
+// draws between them, in millimetres and in inches, under a point-decimal and
+// a comma-decimal convention, into the real dialog and
 // confirmed: the job made is saved, opened again and saved again the same to
 // the letter, without a notice, and where its G-code is cheap to make (the field just
 // inside its top end) the reopened job writes the same program. One step past
@@ -22,15 +23,8 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
-#include "PostsDir.h"
-#include "brenvik/JobFile.h"
-#include "bv/compress.h"
-#include "bv/fileutil.h"
-#include "bv/json.h"
 #include "bv/str.h"
-#include "camlib/MachineDefinition.h"
 #include "camlib/MachineOp.h"
-#include "camlib/PostOutput.h"
 #include "camlib/Stock.h"
 #include "camlib/Tool.h"
 #include "camlib/ToolBuilders.h"
@@ -39,9 +33,8 @@
 #include "commands/dlgFacingStockPrep.h"
 #include "dialog_driver.h"
 #include "modal_hook.h"
-#include "operation_command_support.h"
 #include "reopen_field_rules.h"
-#include "temp_dir.h"
+#include "reopen_job_support.h"
 
 namespace {
 
@@ -73,21 +66,10 @@ std::vector<ReopenFieldRule> StockPassFields(const char* distanceName)
             {nullptr, "Max Depth", 0, 75, 0, 3, ReopenFieldRule::kLength, kStockPassMaxDepthId}};
 }
 
-OpContour ReopenSquare(float size)
-{
-    OpContour contour(CPolylinef(Pointf(5, 5, 10), Pointf(5 + size, 5, 10), Pointf(5 + size, 5 + size, 10),
-                                 Pointf(5, 5 + size, 10), Pointf(5, 5, 10)));
-    contour.uuid = "reopened-square";
-    return contour;
-}
-
 template <class Op>
 std::shared_ptr<CMachineOp> PathOperation()
 {
-    auto op = std::make_shared<Op>();
-    op->SetTool(MakeEndMill(4, 0.125, 0.5, 0.125, 1.5, 2));
-    op->AddContour(ReopenSquare(20));
-    return op;
+    return ReopenSquareOperation<Op>(5, 20, 10);
 }
 
 // The stock's sides are above 0 and within the largest machine travel the
@@ -146,67 +128,8 @@ const ReopenDialogRules kReopenDialogs[] = {
      PathOperation<bvOpPocket>},
 };
 
-// The document's job as a save writes it, into `path`. The angle of a surface
-// limit that is off is in no use, and a file keeps it within 0 to 90 (a new
-// operation's -1 opens as 0).
-std::string ReopenFormOf(CBrenvikDoc& doc, const std::wstring& path)
-{
-    EXPECT_TRUE(SaveJobFile(doc, path));
-    std::string packed, text;
-    EXPECT_TRUE(ReadFileToString(path, packed));
-    EXPECT_TRUE(bv::DecompressString(packed, text));
-    json_value form;
-    EXPECT_TRUE(form.Parse(text));
-    // The model is no dialog's: its edges are found again on opening.
-    form.RemoveMember("model");
-    json_value& ops = form["machineOps"];
-    for (int i = 0; ops.IsArray() && i < ops.Size(); ++i) {
-        bool limited = true;
-        if (ops[i].Get("limitSurfaceAngle").GetBool(limited, true) && !limited)
-            ops[i].RemoveMember("maxAngle");
-    }
-    text.clear();
-    form.Write(text);
-    return text;
-}
-
-// The job's program through a shipped post, calculated first.
-std::string ReopenGCodeOf(CBrenvikDoc& doc)
-{
-    const auto job = doc.GetJob();
-    std::wstring error;
-    EXPECT_TRUE(job->Calculate(doc.GetGeometry(), std::make_shared<QuietProgressBar>(), error)) << ToUtf8(error);
-    CPostOutput output(Dimension::FromMM(0.01));
-    EXPECT_TRUE(output.Load(GetPostsDir() + L"LinuxCNC_mm.con"));
-    output.SetInputUnits(doc.GetUnits());
-    output.OpenMemory();
-    EXPECT_TRUE(job->WriteToolpaths(0, &output, nullptr));
-    output.Close();
-    return output.GetWrittenText();
-}
-
-class OperationValuesReopenGui : public OperationCommandTest {
+class OperationValuesReopenGui : public ReopenJobTest {
 protected:
-    void SetUp() override
-    {
-        OperationCommandTest::SetUp();
-        // Room for the largest stock: a stock the machine holds asks nothing.
-        MachineDefinition machine;
-        machine.machineName = "Roomy";
-        machine.x = machine.y = machine.z = 10000;
-        GetController().AddMachine(machine);
-        GetController().SetCurrentMachine(machine.uuid);
-        // A coarse tolerance keeps each program small.
-        job().SetTolerance(0.1);
-    }
-    // No script nor unit is left to the tests after this one.
-    void TearDown() override
-    {
-        ModalRecorder::Get().Reset();
-        prefs.SetBool("DisplayMM", true);
-        OperationCommandTest::TearDown();
-    }
-
     // The command's dialog with `text` typed into the field; true when OK
     // closed it. What the dialog said is kept in `said`.
     bool TypeAndConfirm(const ReopenDialogRules& dialog, const ReopenFieldRule& rule, const std::string& text)
@@ -227,15 +150,10 @@ protected:
                                        : dynamic_cast<wxTextCtrl*>(shown->FindWindow(rule.id));
             ASSERT_NE(field, nullptr) << rule.name;
             field->ChangeValue(wxString::FromUTF8(text));
-            PressButton(shown, wxID_OK);
-            closed = !shown->IsModal();
-            if (!closed)
-                PressButton(shown, wxID_CANCEL);
+            closed = ConfirmedOrCancelled(shown);
         };
         const bool ran = RunCommandJson(dialog.command, args);
-        said.clear();
-        for (const auto& s : platform().shown)
-            said.push_back(s.message);
+        said = Said();
         const bool makesOne = dialog.existing || std::string(dialog.command) != "definestock2";
         return ran && closed && AllOps().size() == (makesOne ? 1u : 0u);
     }
@@ -244,39 +162,26 @@ protected:
 
 TEST_F(OperationValuesReopenGui, WhatTheDialogsTakeReopensTheSameAndNothingElseIsTaken)
 {
-    std::mt19937 random(158);
+    struct DialogField {
+        const ReopenDialogRules* dialog;
+        const ReopenFieldRule* rule;
+    };
+    std::vector<DialogField> fields;
     for (const ReopenDialogRules& dialog : kReopenDialogs)
         for (const ReopenFieldRule& rule : dialog.fields)
-            for (const bool inch : {false, true}) {
-                prefs.SetBool("DisplayMM", !inch);
-                for (const ReopenTyped& typed : ReopenValuesOf(rule, inch, random)) {
-                    const std::string& text = typed.text;
-                    const bool inside = typed.inside;
-                    SCOPED_TRACE(fmt::format("{}: {} {} in {}", dialog.command, rule.name, text, inch ? "in" : "mm"));
-                    const bool made = TypeAndConfirm(dialog, rule, text);
-                    if (!inside) {
-                        EXPECT_FALSE(made);
-                        ASSERT_FALSE(said.empty());
-                        EXPECT_NE(said[0].find(ToWide(rule.name)), std::wstring::npos) << ToUtf8(said[0]);
-                        continue;
-                    }
-                    ASSERT_TRUE(made) << (said.empty() ? std::string() : ToUtf8(said[0]));
-                    EXPECT_TRUE(said.empty()) << ToUtf8(said[0]);
-                    TempDir dir;
-                    const std::wstring path = ToWide(dir / "job.bvf");
-                    const std::string before = ReopenFormOf(doc(), path);
-                    CBrenvikDoc reopened;
-                    JobFileReport report;
-                    report.inch = inch;
-                    ASSERT_TRUE(LoadJobFile(reopened, path, report)) << ToUtf8(report.error);
-                    EXPECT_TRUE(report.warnings.empty()) << ToUtf8(report.warnings.at(0));
-                    EXPECT_EQ(ReopenFormOf(reopened, ToWide(dir / "again.bvf")), before);
-                    // The program, where the value makes a small one.
-                    if (typed.nearTop && std::string(dialog.command) != "definestock2") {
-                        EXPECT_EQ(ReopenGCodeOf(reopened), ReopenGCodeOf(doc()));
-                    }
-                }
-            }
+            fields.push_back({&dialog, &rule});
+    const auto ruleOf = [](const DialogField& field) -> const ReopenFieldRule& { return *field.rule; };
+    TypeEveryValue(fields, ruleOf, [&](const DialogField& field, const ReopenTyped& typed, const std::string& text,
+                                       bool inch) {
+        SCOPED_TRACE(field.dialog->command);
+        const bool made = TypeAndConfirm(*field.dialog, *field.rule, text);
+        if (!typed.inside)
+            return ExpectRefusedNaming(made, said, field.rule->name);
+        if (!TakenWithoutAWord(made, said))
+            return;
+        // The program, where the value makes a small one.
+        ExpectReopensTheSame(inch, typed.nearTop && std::string(field.dialog->command) != "definestock2");
+    });
 }
 
 }  // namespace

@@ -93,7 +93,9 @@ TEST_P(ToolEditorsGui, AValuePastItsRangeIsRefusedWithThatRange)
             continue;
         }
         EXPECT_FALSE(ok);
-        ASSERT_FALSE(said.empty());
+        // One refusal, in the words of the check both editors share.
+        ASSERT_EQ(said.size(), 1u) << said.at(0);
+        EXPECT_NE(said[0].find(" must be "), std::string::npos) << said[0];
         // Named first; a value past the top is told the top end (a zero may
         // be told it must be above zero, and the overall length's lower end
         // follows the flutes).

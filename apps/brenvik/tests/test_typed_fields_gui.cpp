@@ -441,7 +441,7 @@ protected:
              byMember(&dlgSelectDrills::toolNumberText), [this] { return drills[1].toolNumber; }},
             {L"RPM", kDrillRpmRange.min, kDrillRpmRange.max, true, [this] { OpenDrills(1); }, byMember(&dlgSelectDrills::rpmText),
              [this] { return drills[1].rpm; }},
-            {L"Plunge Rate", kDrillPlungeFloor, kDrillPlungeRange.max, false, [this] { OpenDrills(1); },
+            {L"Plunge Rate", kDrillPlungeFloor, kMaxDrillPlungeMM, false, [this] { OpenDrills(1); },
              byMember(&dlgSelectDrills::plungeText), [this] { return drills[1].plungeRate; }},
             {L"Taper Angle", 0, kMaxToolTaperAngle, false, [this] { OpenToolEditor(); }, byName("Taper Angle"),
              [this] { return tool->GetTaperAngle(); }},

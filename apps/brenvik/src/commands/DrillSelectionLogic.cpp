@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "../TrText.h"
+#include "camlib/MachineLimits.h"
 #include "gui/RangeMessages.h"
 
 std::vector<std::string> const& TipAngleEntries()
@@ -78,18 +79,23 @@ const char* CheckDrillBuffer(const DrillEditBuffer& buffer)
 
 namespace {
 
-// The drill's own ranges, the same in either unit.
+// The drill's own ranges, each unit held to its own ends: a millimetre user
+// is not given the inch end of a range that joins the two.
 std::optional<std::wstring> DrillLengthRangeMessage(double valueMM, bool metric, const ValueRange& range,
                                                     const std::wstring& name)
 {
-    return DimensionRangeMessage(valueMM, metric, range.min, range.max, range.min / 25.4, range.max / 25.4, name);
+    return DimensionRangeMessage(valueMM, metric, range.LeastFor(false), range.MostFor(false),
+                                 range.LeastFor(true) / 25.4, range.MostFor(true) / 25.4, name);
 }
 
 }  // namespace
 
 std::optional<std::wstring> CheckDrillLengths(const DrillEditBuffer& buffer, bool metric, const std::wstring& depthName)
 {
-    if (auto problem = DrillLengthRangeMessage(buffer.depthValue, metric, kDrillDepthRange, depthName))
+    // A depth either way within the largest travel, in inches the figure an inch user is told.
+    if (auto problem = DimensionRangeMessage(buffer.depthValue, metric, kDrillDepthRange.min, kDrillDepthRange.max,
+                                             -machine_limits::kMaxTravelInch, machine_limits::kMaxTravelInch,
+                                             depthName))
         return problem;
     // Zero and below keep their own words; what is beyond, or no number, is named with its range.
     if (!(buffer.diameter <= 0))

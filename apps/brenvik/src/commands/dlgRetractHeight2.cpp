@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "DimensionValidator.h"
+#include "camlib/MachineLimits.h"
 #include "camlib/OperationLimits.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(CdlgRetractHeight2, wxDialog);
@@ -37,9 +38,11 @@ void CdlgRetractHeight2::CreateControls()
     top->Add(row, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, border);
     row->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("Enter Height Above Stock")), 0,
              wxALIGN_CENTER_VERTICAL | wxALL, border);
-    // The height a job keeps and its calculation accepts, refused here while the dialog is open.
+    // The height a job keeps and its calculation accepts, refused here while the dialog is open;
+    // in inches up to the largest travel an inch user is told, as the job's other lengths.
     CDimensionValidator validator = MakePositiveDimValidator(&height, wxGetTranslation("Height Above Stock"));
-    validator.SetRangeMM(kRetractHeightRange.min, kRetractHeightRange.max);
+    validator.SetRange(kRetractHeightRange.min, kRetractHeightRange.max, kRetractHeightRange.min / 25.4,
+                       machine_limits::kMaxTravelInch);
     row->Add(new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxSize(FromDIP(120), -1), 0, validator),
              0, wxALIGN_CENTER_VERTICAL | wxALL, border);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);

@@ -15,6 +15,7 @@
 #include "MainFrame.h"
 #include "bv/dpi_scale.h"
 #include "camlib/GuiPlatform.h"
+#include "camlib/MachineLimits.h"
 #include "camlib/OperationLimits.h"
 #include "gui/RangeMessages.h"
 #include "gui/TypedNumber.h"
@@ -22,8 +23,6 @@
 namespace {
 
 constexpr double kInchPerMM = 0.03937007874015748;
-// The inch end of the depth's range, within the millimetre one.
-constexpr double kMaxMaxDepthInch = 393.7;
 
 int Dpi(int value) { return static_cast<int>(bv::ScaleByDpi(value)); }
 
@@ -171,7 +170,7 @@ void dlgSetMaxDepth3::OnOK(wxCommandEvent&)
     // A negative depth is taken as its size. The job holds no deeper cut than
     // its reader takes from a file, so a depth entered here opens again.
     if (const auto problem = DimensionRangeMessage(std::abs(FieldMM()), mm != 0, 0, kMaxSetupLengthMM, 0,
-                                                   kMaxMaxDepthInch, wxGetTranslation("Max Depth").ToStdWstring())) {
+                                                   machine_limits::kMaxTravelInch, wxGetTranslation("Max Depth").ToStdWstring())) {
         GetPlatform()->Error(*problem);
         depthField->SetFocus();
         depthField->SelectAll();
