@@ -92,7 +92,7 @@ WeldFloor WeldFloorOf(const std::vector<CFace2>& faces)
     const std::size_t corners = 3 * faces.size();
     const std::size_t stride = std::max<std::size_t>(1, corners / kSampled);
     std::vector<float> magnitudes;
-    magnitudes.reserve(std::min(corners, kSampled + 1));
+    magnitudes.reserve(corners / stride + 1);
     for (std::size_t c = 0; c < corners; c += stride) {
         const Pointf& p = faces[c / 3].v[c % 3];
         magnitudes.push_back(std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}));

@@ -105,9 +105,10 @@ public:
     // rounded to its float, whose magnitude is cut to cells of kFileWeldUlps
     // units in its last place, none narrower than the floor (below it, cells
     // of the floor's width centred on its multiples). Equal floats always
-    // weld, and floats that differ by more than twice the wider of the two
-    // never do, at any scale: a model drawn in metres keeps the corners its
-    // file holds apart, and corners its author drew as one near zero are one.
+    // weld, and floats that differ by more than twice the wider of their own
+    // cells and the floor never do, at any scale: a model drawn in metres
+    // keeps the corners its file holds apart, and corners its author drew as
+    // one near zero are one.
     static VertexHash AtFloatPrecision(int buckets, WeldFloor floor);
 
     int FindOrAdd(const Point& p);
