@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "ParallelPieces.h"
+#include "bv/FaceAtFloatPrecision.h"
 #include "bv/FirstTouchAllocator.h"
 #include "bv/Primitives.h"
 #include "bv/VertexHash.h"
@@ -40,7 +41,8 @@ WeldedCorners WeldCorners(const std::vector<CFace2>& triangles)
         throw std::length_error("too many corners to weld");
     // A corner's key is made again where it is looked up rather than kept:
     // 24 bytes a corner held for the whole weld cost more than making it twice.
-    const auto keyOf = [&](std::size_t c) { return FloatPrecisionKey(Point(triangles[c / 3].v[c % 3])); };
+    const WeldFloor floor = WeldFloorOf(triangles);
+    const auto keyOf = [&](std::size_t c) { return FloatPrecisionKey(Point(triangles[c / 3].v[c % 3]), floor); };
     std::vector<uint8_t, FirstTouchAllocator<uint8_t>> shardOf(corners);
     const int pieces = PieceCount(corners, kCornersPerPiece);
     RunPieces(pieces, [&](int piece) {

@@ -222,12 +222,13 @@ bool bvPolygonObject::CheckModel()
         return false;
     bool erased = false;
     std::size_t kept = 0;
+    const WeldFloor floor = WeldFloorOf(triangles);
     for (std::size_t i = 0; i < triangles.size(); ++i) {
         CFace2 f = triangles[i];
         // Only a face two of whose corners are one at the precision of their
         // floats goes, as the file's weld dropped them: a tolerance in
         // millimetres took most faces of a part drawn in metres.
-        if (RepeatsACorner(f)) {
+        if (RepeatsACorner(f, floor)) {
             erased = true;
             continue;
         }

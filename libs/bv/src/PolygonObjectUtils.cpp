@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bv/FaceAtFloatPrecision.h"
 #include "bv/FindPolygonEdges.h"
 #include "bv/PolygonObject.h"
 #include "RecentVertexCache.h"
@@ -96,7 +97,7 @@ std::shared_ptr<bvPolygonObject> WeldTriangles(int kind, std::vector<CFace2> tri
 std::shared_ptr<bvPolygonObject> WeldFileTriangles(int kind, std::vector<CFace2> triangles, std::size_t& collapsed,
                                                    bv::progress* progress)
 {
-    VertexHash hash = VertexHash::AtFloatPrecision(BucketsFor(triangles.size(), 50000));
+    VertexHash hash = VertexHash::AtFloatPrecision(BucketsFor(triangles.size(), 50000), WeldFloorOf(triangles));
     return WeldWith(hash, kind, std::move(triangles), progress, &collapsed);
 }
 
@@ -108,7 +109,7 @@ void RebuildPolylines(std::vector<CFace2> triangles, std::vector<CPolylinef>& op
     // At the triangles' own precision, as a mesh file's weld found them: at
     // the drawings' fixed weld a part drawn in metres, reopened, lost all but
     // a few of its edges, and edges picked on it no longer matched.
-    VertexHash hash = VertexHash::AtFloatPrecision(BucketsFor(triangles.size(), 5000));
+    VertexHash hash = VertexHash::AtFloatPrecision(BucketsFor(triangles.size(), 5000), WeldFloorOf(triangles));
     DropCollapsed(triangles, hash, nullptr, progress);
     // A second lookup of the kept corners finds the same indices.
     std::vector<IndexedFace> triples;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <ostream>
 #include <utility>
+#include <vector>
 
 #include <spdlog/spdlog.h>
 
@@ -82,10 +84,32 @@ Point ExactEdgeCross(const CFace2& face)
     return (Point(v[0]) - Point(v[2])).Cross(Point(v[1]) - Point(v[2]));
 }
 
-bool RepeatsACorner(const CFace2& face)
+WeldFloor WeldFloorOf(const std::vector<CFace2>& faces)
+{
+    // Enough corners for a median that a few strays cannot move, few enough
+    // that a weld of millions of triangles does not notice the work.
+    constexpr std::size_t kSampled = 4096;
+    const std::size_t corners = 3 * faces.size();
+    const std::size_t stride = std::max<std::size_t>(1, corners / kSampled);
+    std::vector<float> magnitudes;
+    magnitudes.reserve(corners / stride + 1);
+    for (std::size_t c = 0; c < corners; c += stride) {
+        const Pointf& p = faces[c / 3].v[c % 3];
+        magnitudes.push_back(std::max({std::fabs(p.x), std::fabs(p.y), std::fabs(p.z)}));
+    }
+    if (magnitudes.empty())
+        return {};
+    const auto middle = magnitudes.begin() + static_cast<std::ptrdiff_t>(magnitudes.size() / 2);
+    std::nth_element(magnitudes.begin(), middle, magnitudes.end(),
+                     [](float a, float b) { return a < b || (std::isnan(b) && !std::isnan(a)); });
+    return WeldFloorFor(*middle);
+}
+
+bool RepeatsACorner(const CFace2& face, WeldFloor floor)
 {
     const Pointf* v = face.v;
-    return SameAtFloatPrecision(v[0], v[1]) || SameAtFloatPrecision(v[1], v[2]) || SameAtFloatPrecision(v[2], v[0]);
+    return SameAtFloatPrecision(v[0], v[1], floor) || SameAtFloatPrecision(v[1], v[2], floor) ||
+           SameAtFloatPrecision(v[2], v[0], floor);
 }
 
 bool HasArea(const CFace2& face) { return !ExactEdgeCross(face).IsIdentical(Point()); }

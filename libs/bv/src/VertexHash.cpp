@@ -207,40 +207,67 @@ VertexHash::VertexHash(double tolerance, int buckets)
 {
 }
 
-VertexHash VertexHash::AtFloatPrecision(int buckets)
+VertexHash VertexHash::AtFloatPrecision(int buckets, WeldFloor floor)
 {
     VertexHash hash(1.0, buckets);
     hash.floatCells = true;
+    hash.floor = floor;
     return hash;
+}
+
+WeldFloor WeldFloorFor(double typicalMagnitude)
+{
+    const float typical = static_cast<float>(std::fabs(typicalMagnitude));
+    if (!(typical > 0.0f) || !std::isfinite(typical))
+        return {};
+    // The float's unit in the last place, from its exponent (frexp gives
+    // typical = m 2^e with m in [0.5, 1)), never below the least denormal.
+    int exponent = 0;
+    std::frexp(typical, &exponent);
+    constexpr int kDigits = std::numeric_limits<float>::digits;
+    const int lastPlace = std::max(exponent - kDigits, std::numeric_limits<float>::min_exponent - kDigits);
+    return {std::ldexp(double(kFileWeldUlps), lastPlace), std::ldexp(1.0 / kFileWeldUlps, -lastPlace)};
 }
 
 namespace {
 
 // The float's magnitude as its bit pattern (which orders magnitudes as it
 // orders integers) rounded to cells of kFileWeldUlps steps, signed as the
-// float; both zeros give 0.
-int64_t FloatCell(double value)
+// float; both zeros give 0. A magnitude where those cells are narrower than
+// the floor is first rounded to the floor's multiples: those are floats, at
+// least twice kFileWeldUlps steps apart there, so each keeps a cell of its
+// own, and the first binade whose own cells are as wide as the floor has
+// them centred on the same multiples, so the two kinds of cell meet seamlessly.
+int64_t FloatCell(double value, WeldFloor floor)
 {
     static_assert((kFileWeldUlps & (kFileWeldUlps - 1)) == 0, "cells of a power of two steps");
     const float f = static_cast<float>(value);
-    const uint32_t magnitude = std::bit_cast<uint32_t>(std::fabs(f));
-    const int64_t cell = (int64_t(magnitude) + kFileWeldUlps / 2) / kFileWeldUlps;
+    float magnitude = std::fabs(f);
+    // Cells of kFileWeldUlps steps are the floor's width from this magnitude on.
+    const double wide = floor.cell * double(1 << (std::numeric_limits<float>::digits - 1)) / kFileWeldUlps;
+    if (magnitude < wide)
+        magnitude = static_cast<float>(floor.cell * std::floor(0.5 + double(magnitude) * floor.perCell));
+    const uint32_t bits = std::bit_cast<uint32_t>(magnitude);
+    const int64_t cell = (int64_t(bits) + kFileWeldUlps / 2) / kFileWeldUlps;
     return std::signbit(f) ? -cell : cell;
 }
 
 } // namespace
 
-VertexKey FloatPrecisionKey(const Point& p) { return {FloatCell(p.x), FloatCell(p.y), FloatCell(p.z)}; }
-
-bool SameAtFloatPrecision(const Pointf& a, const Pointf& b)
+VertexKey FloatPrecisionKey(const Point& p, WeldFloor floor)
 {
-    return VertexKeyEqual(FloatPrecisionKey(Point(a)), FloatPrecisionKey(Point(b)));
+    return {FloatCell(p.x, floor), FloatCell(p.y, floor), FloatCell(p.z, floor)};
+}
+
+bool SameAtFloatPrecision(const Pointf& a, const Pointf& b, WeldFloor floor)
+{
+    return VertexKeyEqual(FloatPrecisionKey(Point(a), floor), FloatPrecisionKey(Point(b), floor));
 }
 
 VertexKey VertexHash::MakeKey(const Point& p) const
 {
     if (floatCells)
-        return FloatPrecisionKey(p);
+        return FloatPrecisionKey(p, floor);
     return {Quantise(p.x, inverseTolerance), Quantise(p.y, inverseTolerance), Quantise(p.z, inverseTolerance)};
 }
 

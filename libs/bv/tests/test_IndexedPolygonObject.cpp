@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "bv/BoundingBox.h"
+#include "bv/FaceAtFloatPrecision.h"
 #include "bv/IndexedPolygonObject.h"
 #include "bv/Matrix.h"
 #include "bv/VertexHash.h"
@@ -280,7 +281,7 @@ TEST(IndexedPolygonObject, WeldingMatchesOneHashFedEveryCornerInTurn)
         else if (k == 1)
             f.v[2] = f.v[0];
     }
-    VertexHash hash = VertexHash::AtFloatPrecision(16);
+    VertexHash hash = VertexHash::AtFloatPrecision(16, WeldFloorOf(faces));
     std::vector<uint32_t> indices;
     std::vector<Point> normals;
     for (const CFace2& f : faces) {

@@ -188,7 +188,9 @@ bool CCMDOpenStlFile::Run(CBrenvik*, CBrenvikDoc* doc, json_value& args)
         } else {
             read = ReadStlFile(path, faces, error, progress, &leftOut);
         }
-        noArea = read && std::all_of(faces.begin(), faces.end(), [](const CFace2& f) { return RepeatsACorner(f); });
+        const WeldFloor floor = WeldFloorOf(faces);
+        noArea = read && std::all_of(faces.begin(), faces.end(),
+                                     [floor](const CFace2& f) { return RepeatsACorner(f, floor); });
     });
     if (!finished)
         return false;

@@ -28,8 +28,10 @@ std::shared_ptr<bvPolygonObject> WeldTriangles(int kind, std::vector<CFace2> tri
 
 // As WeldTriangles, for the triangles of a mesh file, whose unit the weld
 // cannot know: corners weld at the precision of their own single-precision
-// coordinates (VertexHash::AtFloatPrecision), so that corners the file
-// repeats are joined and facets it holds apart are kept at any scale.
+// coordinates (VertexHash::AtFloatPrecision, above the floor of the
+// triangles' typical corner, WeldFloorOf), so that corners the file
+// repeats, or its author's arithmetic left a little apart near zero, are
+// joined and facets it holds apart are kept at any scale.
 // `collapsed` is set to the number of triangles dropped, those two of whose
 // corners are one at that precision.
 std::shared_ptr<bvPolygonObject> WeldFileTriangles(int kind, std::vector<CFace2> triangles, std::size_t& collapsed,

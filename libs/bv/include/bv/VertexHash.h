@@ -79,21 +79,37 @@ private:
 // magnitude make one cell of a weld at a file's own precision.
 inline constexpr int kFileWeldUlps = 4;
 
+// The narrowest cell of a model's weld at its own precision: kFileWeldUlps
+// units in the last place of the magnitude of the model's typical corner, a
+// power of two (0: none). Float cells shrink towards zero without end, while
+// the author's arithmetic does not: a corner drawn on an axis plane came out
+// of it as 1e-20 in one facet and -3.6e-16 in the next, and stayed two
+// corners. Below the floor a model's floats are only that arithmetic's noise.
+struct WeldFloor {
+    double cell = 0.0;
+    double perCell = 0.0; // 1 / cell, exact
+};
+WeldFloor WeldFloorFor(double typicalMagnitude);
+
 // The key of a corner in a weld at a file's own precision (see
 // VertexHash::AtFloatPrecision); two corners with equal keys are one corner
-// of the model at any scale, and every later weld of a model goes by it.
-VertexKey FloatPrecisionKey(const Point& p);
-bool SameAtFloatPrecision(const Pointf& a, const Pointf& b);
+// of the model at any scale, and every later weld of a model goes by it,
+// with the floor of the model's own corners (WeldFloorOf).
+VertexKey FloatPrecisionKey(const Point& p, WeldFloor floor);
+bool SameAtFloatPrecision(const Pointf& a, const Pointf& b, WeldFloor floor);
 
 class VertexHash {
 public:
     VertexHash(double tolerance, int buckets);
     // A weld at the precision of single-precision corners: each coordinate is
     // rounded to its float, whose magnitude is cut to cells of kFileWeldUlps
-    // units in its last place. Equal floats always weld, and floats that
-    // differ by more than twice that never do, at any scale: a model drawn in
-    // metres keeps the corners its file holds apart.
-    static VertexHash AtFloatPrecision(int buckets);
+    // units in its last place, none narrower than the floor (below it, cells
+    // of the floor's width centred on its multiples). Equal floats always
+    // weld, and floats that differ by more than twice the wider of their own
+    // cells and the floor never do, at any scale: a model drawn in metres
+    // keeps the corners its file holds apart, and corners its author drew as
+    // one near zero are one.
+    static VertexHash AtFloatPrecision(int buckets, WeldFloor floor);
 
     int FindOrAdd(const Point& p);
     int FindOrAdd(double x, double y, double z);
@@ -113,6 +129,7 @@ private:
     std::vector<Point> points;
     double inverseTolerance;
     bool floatCells = false;
+    WeldFloor floor;
 };
 
 class VertexHash2d {
