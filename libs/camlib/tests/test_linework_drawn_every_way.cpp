@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -193,6 +194,7 @@ TEST(LineworkDrawnEveryWay, ALongCourseDrawnAgainInHalvesIsKeptOnce)
 std::vector<std::vector<Point>> MakeFigures(std::mt19937& random, std::string& about)
 {
     std::vector<std::vector<Point>> figures;
+    std::vector<std::array<double, 4>> shapes;
     const int count = 1 + static_cast<int>(random() % 4);
     auto grid = [&](int n) { return static_cast<double>(random() % n); };
     while (static_cast<int>(figures.size()) < count) {
@@ -212,12 +214,13 @@ std::vector<std::vector<Point>> MakeFigures(std::mt19937& random, std::string& a
             }
         }
         // Each figure once: a figure drawn twice is kept once, which the
-        // oracle's odd rule would cancel.
-        bool again = false;
-        for (const auto& f : figures)
-            again = again || f == ring;
-        if (again)
+        // oracle's odd rule would cancel. A half disc of another number of
+        // steps is the same figure drawn again: its course lies within the
+        // tolerance of the first's nearly all along.
+        const std::array<double, 4> shape{static_cast<double>(kind <= 1 ? 0 : kind), x, y, kind == 3 ? w : w * 8 + h};
+        if (std::find(shapes.begin(), shapes.end(), shape) != shapes.end())
             continue;
+        shapes.push_back(shape);
         about += std::to_string(kind) + "(" + std::to_string(static_cast<int>(x)) + ","
             + std::to_string(static_cast<int>(y)) + "," + std::to_string(static_cast<int>(w)) + ","
             + std::to_string(static_cast<int>(h)) + ") ";
@@ -293,9 +296,9 @@ void DrawFigure(
 TEST(LineworkDrawnEveryWay, ThePartIsTheOddRuleOfTheFigures)
 {
     GeosLinework geos;
-    const unsigned seeds = FigureSeeds();
+    const auto [first, last] = FigureSeeds();
     std::uniform_real_distribution<double> unit(0, 1);
-    for (unsigned seed = 1; seed <= seeds; ++seed) {
+    for (unsigned seed = first; seed <= last; ++seed) {
         std::mt19937 random(seed);
         std::string about;
         const std::vector<std::vector<Point>> figures = MakeFigures(random, about);
@@ -318,6 +321,12 @@ TEST(LineworkDrawnEveryWay, ThePartIsTheOddRuleOfTheFigures)
         for (CPolyline& p : pieces)
             for (Point& q : p.points)
                 place(q);
+        // A piece shorter than the tolerance, cut from a half disc's short
+        // side, is a speck, which the reading tells as left out: such a piece
+        // is no stroke of the figure's.
+        pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                                    [](const CPolyline& p) { return p.LengthXY() < kTolerance; }),
+                     pieces.end());
         std::vector<CPolyline> rings;
         double length = 0;
         for (const auto& ring : figures) {
