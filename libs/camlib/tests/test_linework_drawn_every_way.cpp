@@ -136,6 +136,20 @@ TEST(LineworkDrawnEveryWay, EachDrawingReadsAsDrawn)
             Lines(square) + DxfLine(0, 10, 40, 10) + DxfLine(0, 20, 40, 20) + DxfLine(10, 10, 10, 20)
                 + DxfLine(30, 10, 30, 20),
             1600, 0},
+        // A figure's own side lying over a stretch two figures share is no
+        // stretch drawn again, though it lies wholly over others: two
+        // rectangles sharing a corner and the sides from it, the upper half
+        // of the shared side and one rectangle's bottom drawn again.
+        {"two rectangles sharing a corner, a shared side drawn again in part",
+            Lines({{0, 0}, {40, 0}, {40, 50}, {0, 50}}) + DxfLine(0, 10, 50, 10) + DxfLine(50, 10, 50, 50)
+                + DxfLine(50, 50, 0, 50) + DxfLine(0, 50, 0, 10) + DxfLine(0, 30, 0, 50) + DxfLine(0, 10, 50, 10),
+            800, 0},
+        // A right triangle on a rectangle's corner, sharing a stretch of each
+        // side there; three sides of the rectangle drawn again as one piece.
+        {"a triangle on a rectangle's corner, three sides drawn again",
+            DxfLine(0, 0, 50, 0) + DxfLine(50, 0, 0, 30) + DxfLine(0, 30, 0, 0) + Lines({{0, 0}, {30, 0}, {30, 50}, {0, 50}})
+                + LwPolyline({{0, 0}, {0, 50}, {30, 50}, {30, 0}}, false),
+            990, 0},
         {"a bump ending a slip from a corner",
             Lines({{0, 0}, {10, 0}, {10, 10}, {0, 10}})
                 + LwPolyline({{5, 0}, {5, -2.5}, {endX, -2.5}, {endX, endY}}, false),
