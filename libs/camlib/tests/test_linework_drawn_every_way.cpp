@@ -150,6 +150,14 @@ TEST(LineworkDrawnEveryWay, EachDrawingReadsAsDrawn)
             DxfLine(0, 0, 50, 0) + DxfLine(50, 0, 0, 30) + DxfLine(0, 30, 0, 0) + Lines({{0, 0}, {30, 0}, {30, 50}, {0, 50}})
                 + LwPolyline({{0, 0}, {0, 50}, {30, 50}, {30, 0}}, false),
             990, 0},
+        // A pin drawn as three lines standing on a body's side, within a pad
+        // drawn closed that overlaps the body (a part's footprint): the pin
+        // closes on the body as a figure of its own, and lies inside the
+        // pad, so it is a hole in it, as any outline inside another is.
+        {"a pin standing on a body's side within a pad drawn closed",
+            Lines({{0, 0}, {100, 0}, {100, 50}, {0, 50}}) + DxfLine(40, 50, 40, 70) + DxfLine(40, 70, 60, 70)
+                + DxfLine(60, 70, 60, 50) + LwPolyline({{38, 48}, {62, 48}, {62, 100}, {38, 100}}, true),
+            5400 + 24 * 52 - 2 * (24 * 2 + 400), 0},
         {"a bump ending a slip from a corner",
             Lines({{0, 0}, {10, 0}, {10, 10}, {0, 10}})
                 + LwPolyline({{5, 0}, {5, -2.5}, {endX, -2.5}, {endX, endY}}, false),
