@@ -73,8 +73,6 @@ struct LineworkGraph {
     std::vector<bool> alive, danglingPiece, insidePiece;
     // How many times each edge is drawn (its copies dropped as repeats).
     std::vector<std::uint32_t> copies;
-    // The edge each repeat was kept as (kNoNode: none).
-    std::vector<std::uint32_t> repeatOf;
     // Each node's live edges.
     std::vector<std::vector<std::uint32_t>> adjacency;
     // Where a node stands on the walk being cut into loops (kNoNode: not on it).
@@ -120,8 +118,8 @@ bool PairOddNodes(const LineworkGraph& g, std::size_t count, const std::vector<L
                   std::vector<std::uint8_t>& odd, std::vector<bool>& paired);
 
 // Repeats and overlaps (LineworkRepeats.cpp): an edge drawn again along the
-// same course is kept once and counted; the copies then decide which stretches
-// were drawn over and which two figures share.
+// same course is kept once and counted; of the stretches drawn more than
+// once, those that figures share where they part cancel.
 void DropRepeatedEdges(LineworkGraph& g);
 void CancelSharedStretches(LineworkGraph& g);
 

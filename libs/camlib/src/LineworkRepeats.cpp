@@ -284,7 +284,6 @@ void DropRepeatedEdges(LineworkGraph& g)
     std::sort(order.begin(), order.end(), [&](std::uint32_t x, std::uint32_t y) { return key(x) < key(y); });
     g.alive.assign(edges.size(), true);
     g.copies.assign(edges.size(), 1);
-    g.repeatOf.assign(edges.size(), kNoNode);
     std::size_t polled = 0;
     for (std::size_t i = 0; i < order.size();) {
         std::size_t j = i;
@@ -296,7 +295,6 @@ void DropRepeatedEdges(LineworkGraph& g)
                 if (g.alive[order[x]] && g.alive[order[y]] && SameCourse(edges[order[x]], edges[order[y]], g.tol)) {
                     g.alive[order[y]] = false;
                     ++g.copies[order[x]];
-                    g.repeatOf[order[y]] = order[x];
                     ++g.result.repeatedParts;
                 }
             }
@@ -304,59 +302,27 @@ void DropRepeatedEdges(LineworkGraph& g)
     }
 }
 
-// Where the line-work draws a stretch more than once, the copies say what
-// was meant, in two steps, each pairing up nodes left odd along the
-// stretches drawn more than once:
-// - Counting every copy, closed figures leave every node even; a node is odd
-//   where a stretch drawn again (a curve redrawn in pieces) ends. Each such
-//   stretch loses the copy it added.
-// - Kept once, a stretch two figures share (a notch whose bottom runs along
-//   the outline's side, a rectangle standing on another's side) leaves odd
-//   nodes where the figures part. Read as the figures drawn closed are, by
-//   the odd rule, such a stretch cancels, the shortest that pair the nodes.
-//   The count of its copies does not choose it: a figure drawn again whole
-//   leaves no odd node for the first step to find, and counts every stretch
-//   of it twice and the one it shares three times.
+// Where the line-work draws a stretch more than once, nodes left odd once
+// every stretch is kept once are where figures part from a stretch they
+// share (a notch whose bottom runs along the outline's side, a rectangle
+// standing on another's side). Read as the figures drawn closed are, by the
+// odd rule, such stretches cancel: the shortest of the stretches drawn more
+// than once that leave every node even. A stretch drawn again in pieces (a
+// curve redrawn, a side drawn twice cut elsewhere) leaves no node odd where
+// it ends, since the course passes on there as one line, so the copies are
+// not counted: their number tells a figure's side drawn again no better
+// than a side two figures share, and a figure drawn again whole leaves no
+// odd node and stands as drawn once.
 void CancelSharedStretches(LineworkGraph& g)
 {
     DropMarksThroughCorners(g);
     const auto& edges = g.edges;
     std::vector<std::uint8_t> odd(g.degree.size(), 0);
-    for (std::uint32_t i = 0; i < edges.size(); ++i)
-        if (g.alive[i] && g.copies[i] % 2) {
-            odd[edges[i].a] ^= 1;
-            odd[edges[i].b] ^= 1;
-        }
-    // A line ending part way along a stretch drawn more than once is odd by
-    // itself, not by where a stretch drawn again ends, nor where a figure
-    // parts from it. Judged by the copies as drawn.
-    const std::vector<std::uint32_t> stems = FindStems(g);
-    for (std::uint32_t n : stems)
-        odd[n] = 0;
-    // A piece drawn wholly over others whose ends are odd is such a stretch:
-    // it loses its copies. The rest are paired up.
-    const std::size_t pieces = g.pieceEnds.size();
-    std::vector<std::uint32_t> whole(pieces, 0), over(pieces, 0);
-    for (std::uint32_t i = 0; i < edges.size(); ++i) {
-        ++whole[edges[i].piece];
-        over[edges[i].piece] += g.repeatOf[i] != kNoNode;
-    }
-    std::vector<std::uint8_t> drawnOver(pieces, 0);
-    for (std::uint32_t p = 0; p < pieces; ++p) {
-        if (g.pieceEnds[p].first == kNoNode || over[p] == 0 || over[p] != whole[p])
-            continue;
-        const std::uint32_t u = g.Root(g.pieceEnds[p].first), v = g.Root(g.pieceEnds[p].second);
-        if (u != v && odd[u] && odd[v]) {
-            drawnOver[p] = 1;
-            odd[u] = odd[v] = 0;
-        }
-    }
-    for (std::uint32_t i = 0; i < edges.size(); ++i)
-        if (g.repeatOf[i] != kNoNode && drawnOver[edges[i].piece])
-            --g.copies[g.repeatOf[i]];
-    PairAlongRepeats(g, odd, [&](std::uint32_t i) { --g.copies[i]; });
     for (std::uint32_t n = 0; n < g.degree.size(); ++n)
         odd[n] = g.degree[n] % 2;
+    // A line ending part way along a stretch drawn more than once is odd by
+    // itself, not by where a figure parts from it.
+    const std::vector<std::uint32_t> stems = FindStems(g);
     for (std::uint32_t n : stems)
         odd[n] = 0;
     auto leaveOut = [&](std::uint32_t i) {

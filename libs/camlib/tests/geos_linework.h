@@ -12,6 +12,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "bv/Polyline.h"
@@ -152,9 +153,13 @@ private:
     GEOSContextHandle_t ctx;
 };
 
-// How many seeded drawings a line-work generator tries: FIGURE_SEEDS, else 200.
-inline unsigned FigureSeeds()
+// The seeds a line-work generator tries: 1 to FIGURE_SEEDS, else to 200;
+// FIGURE_SEED alone tries that one (to look at a drawing a failure names),
+// and with FIGURE_SEEDS from it to FIGURE_SEEDS.
+inline std::pair<unsigned, unsigned> FigureSeeds()
 {
-    const char* seeds = std::getenv("FIGURE_SEEDS");
-    return seeds ? static_cast<unsigned>(std::atoi(seeds)) : 200;
+    const char* last = std::getenv("FIGURE_SEEDS");
+    const char* first = std::getenv("FIGURE_SEED");
+    const unsigned from = first ? static_cast<unsigned>(std::atoi(first)) : 1;
+    return {from, last ? static_cast<unsigned>(std::atoi(last)) : first ? from : 200};
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -135,6 +136,28 @@ TEST(LineworkDrawnEveryWay, EachDrawingReadsAsDrawn)
             Lines(square) + DxfLine(0, 10, 40, 10) + DxfLine(0, 20, 40, 20) + DxfLine(10, 10, 10, 20)
                 + DxfLine(30, 10, 30, 20),
             1600, 0},
+        // A figure's own side lying over a stretch two figures share is no
+        // stretch drawn again, though it lies wholly over others: two
+        // rectangles sharing a corner and the sides from it, the upper half
+        // of the shared side and one rectangle's bottom drawn again.
+        {"two rectangles sharing a corner, a shared side drawn again in part",
+            Lines({{0, 0}, {40, 0}, {40, 50}, {0, 50}}) + DxfLine(0, 10, 50, 10) + DxfLine(50, 10, 50, 50)
+                + DxfLine(50, 50, 0, 50) + DxfLine(0, 50, 0, 10) + DxfLine(0, 30, 0, 50) + DxfLine(0, 10, 50, 10),
+            800, 0},
+        // A right triangle on a rectangle's corner, sharing a stretch of each
+        // side there; three sides of the rectangle drawn again as one piece.
+        {"a triangle on a rectangle's corner, three sides drawn again",
+            DxfLine(0, 0, 50, 0) + DxfLine(50, 0, 0, 30) + DxfLine(0, 30, 0, 0) + Lines({{0, 0}, {30, 0}, {30, 50}, {0, 50}})
+                + LwPolyline({{0, 0}, {0, 50}, {30, 50}, {30, 0}}, false),
+            990, 0},
+        // A pin drawn as three lines standing on a body's side, within a pad
+        // drawn closed that overlaps the body (a part's footprint): the pin
+        // closes on the body as a figure of its own, and lies inside the
+        // pad, so it is a hole in it, as any outline inside another is.
+        {"a pin standing on a body's side within a pad drawn closed",
+            Lines({{0, 0}, {100, 0}, {100, 50}, {0, 50}}) + DxfLine(40, 50, 40, 70) + DxfLine(40, 70, 60, 70)
+                + DxfLine(60, 70, 60, 50) + LwPolyline({{38, 48}, {62, 48}, {62, 100}, {38, 100}}, true),
+            5400 + 24 * 52 - 2 * (24 * 2 + 400), 0},
         {"a bump ending a slip from a corner",
             Lines({{0, 0}, {10, 0}, {10, 10}, {0, 10}})
                 + LwPolyline({{5, 0}, {5, -2.5}, {endX, -2.5}, {endX, endY}}, false),
@@ -193,6 +216,7 @@ TEST(LineworkDrawnEveryWay, ALongCourseDrawnAgainInHalvesIsKeptOnce)
 std::vector<std::vector<Point>> MakeFigures(std::mt19937& random, std::string& about)
 {
     std::vector<std::vector<Point>> figures;
+    std::vector<std::array<double, 4>> shapes;
     const int count = 1 + static_cast<int>(random() % 4);
     auto grid = [&](int n) { return static_cast<double>(random() % n); };
     while (static_cast<int>(figures.size()) < count) {
@@ -212,12 +236,13 @@ std::vector<std::vector<Point>> MakeFigures(std::mt19937& random, std::string& a
             }
         }
         // Each figure once: a figure drawn twice is kept once, which the
-        // oracle's odd rule would cancel.
-        bool again = false;
-        for (const auto& f : figures)
-            again = again || f == ring;
-        if (again)
+        // oracle's odd rule would cancel. A half disc of another number of
+        // steps is the same figure drawn again: its course lies within the
+        // tolerance of the first's nearly all along.
+        const std::array<double, 4> shape{static_cast<double>(kind <= 1 ? 0 : kind), x, y, kind == 3 ? w : w * 8 + h};
+        if (std::find(shapes.begin(), shapes.end(), shape) != shapes.end())
             continue;
+        shapes.push_back(shape);
         about += std::to_string(kind) + "(" + std::to_string(static_cast<int>(x)) + ","
             + std::to_string(static_cast<int>(y)) + "," + std::to_string(static_cast<int>(w)) + ","
             + std::to_string(static_cast<int>(h)) + ") ";
@@ -293,9 +318,9 @@ void DrawFigure(
 TEST(LineworkDrawnEveryWay, ThePartIsTheOddRuleOfTheFigures)
 {
     GeosLinework geos;
-    const unsigned seeds = FigureSeeds();
+    const auto [first, last] = FigureSeeds();
     std::uniform_real_distribution<double> unit(0, 1);
-    for (unsigned seed = 1; seed <= seeds; ++seed) {
+    for (unsigned seed = first; seed <= last; ++seed) {
         std::mt19937 random(seed);
         std::string about;
         const std::vector<std::vector<Point>> figures = MakeFigures(random, about);
@@ -318,6 +343,12 @@ TEST(LineworkDrawnEveryWay, ThePartIsTheOddRuleOfTheFigures)
         for (CPolyline& p : pieces)
             for (Point& q : p.points)
                 place(q);
+        // A piece shorter than the tolerance, cut from a half disc's short
+        // side, is a speck, which the reading tells as left out: such a piece
+        // is no stroke of the figure's.
+        pieces.erase(std::remove_if(pieces.begin(), pieces.end(),
+                                    [](const CPolyline& p) { return p.LengthXY() < kTolerance; }),
+                     pieces.end());
         std::vector<CPolyline> rings;
         double length = 0;
         for (const auto& ring : figures) {

@@ -161,9 +161,9 @@ DrawingRepeats Read(const std::vector<CPolyline>& pieces, std::vector<CPolyline>
 TEST(LineworkFrames, AFrameReadsAsItsFiguresWhateverTheOrderOfItsLines)
 {
     GeosLinework geos;
-    const unsigned seeds = FigureSeeds();
+    const auto [first, last] = FigureSeeds();
     std::uniform_real_distribution<double> unit(0, 1);
-    for (unsigned seed = 1; seed <= seeds; ++seed) {
+    for (unsigned seed = first; seed <= last; ++seed) {
         std::mt19937 random(seed), style(seed + 0x9e3779b9u);
         Frame f = MakeFrame(random, style);
         SCOPED_TRACE("seed " + std::to_string(seed) + ": " + f.about);

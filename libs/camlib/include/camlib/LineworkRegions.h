@@ -42,11 +42,12 @@ struct LineworkRegions {
 // The reading rule, one for every drawing whatever entities draw it: the
 // line-work reads as the figures it draws would read drawn closed, by the
 // odd rule. A stretch drawn more than once between two nodes along the same
-// course (within the tolerance, both ways, at any length) is a copy; counting
-// copies, a stretch drawn again over a figure (a curve redrawn in pieces)
-// leaves odd nodes at its ends and is kept once, while a stretch two figures
-// share (a notch along an outline's side) cancels where keeping it would
-// leave nodes odd, the shortest such stretches that leave every node even
+// course (within the tolerance, both ways, at any length) is kept once. A
+// stretch drawn again over a figure (a curve redrawn in pieces) passes on as
+// one line where its pieces end and leaves no node odd; a stretch two
+// figures share (a notch along an outline's side) leaves odd nodes where
+// they part, and the shortest stretches drawn more than once that leave
+// every node even cancel. How many times a stretch is drawn does not choose
 // (a figure drawn again whole stands as drawn once). Where every node then joins an even number of lines, the
 // line-work reads by the odd rule (crossings stay as they are drawn). Where
 // nodes are still odd (a T, a corner with a diagonal, a divider), the pieces
