@@ -204,7 +204,7 @@ std::shared_ptr<bvPolygonObject> MakeDrawingPart(const std::vector<CPolyline>& d
     if (mesh)
         mesh->CheckCancel();
     // The object finds its bounds as it is made.
-    auto object = MakePolygonObject(kImportedPart, std::move(prism), std::move(open), std::move(closed));
+    auto object = MakePolygonObject(kImportedPart, std::move(prism), std::move(open), std::move(closed), mesh.get());
     object->BuildEdges(true, mesh.get());
     if (mesh)
         mesh->MarkDone();

@@ -664,11 +664,33 @@ struct Run {
     std::atomic<int> phase{0};  // 0 reading, 1 joining, 2 the part, 3 done
     double readSeconds = 0, joinSeconds = 0, partSeconds = 0;
     std::size_t outlines = 0, points = 0, faces = 0;
-    std::uint64_t hash = 0;
     std::shared_ptr<bvPolygonObject> object;
 };
 
 const char* const kPhases[] = {"reading", "joining", "part", "done"};
+
+// FNV-1a over every corner of every face and every edge's points, to tell a
+// part made alike from one made otherwise.
+std::uint64_t PartHash(const bvPolygonObject* object)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&hash](const Pointf& p) {
+        for (const float v : {p.x, p.y, p.z}) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            hash = (hash ^ bits) * 1099511628211ull;
+        }
+    };
+    if (!object)
+        return hash;
+    for (std::size_t i = 0; i < object->GetTriangleCount(); ++i)
+        for (const Pointf& p : object->GetTriangle(static_cast<int>(i)).v)
+            mix(p);
+    for (const PolygonEdge& edge : *object->GetEdges())
+        for (int k = 0; k < edge.polyline.Size(); ++k)
+            mix(edge.polyline.At(k));
+    return hash;
+}
 
 // Reads, joins and makes the part as the extrude command does, stepping the
 // progress; throws what the path throws (a refusal, a cancel).
@@ -712,24 +734,6 @@ void MakePart(Drawing& drawing, const std::shared_ptr<bv::progress>& progress, R
     run.object = MakeDrawingPart(closed, 3.0, progress);
     run.partSeconds = Seconds(partStart);
     run.faces = run.object ? run.object->GetTriangleCount() : 0;
-    // FNV-1a over every corner of every face and every edge's points, to
-    // tell a part made alike from one made otherwise.
-    run.hash = 1469598103934665603ull;
-    const auto mix = [&run](const Pointf& p) {
-        for (const float v : {p.x, p.y, p.z}) {
-            std::uint32_t bits;
-            std::memcpy(&bits, &v, sizeof bits);
-            run.hash = (run.hash ^ bits) * 1099511628211ull;
-        }
-    };
-    if (run.object) {
-        for (std::size_t i = 0; i < run.faces; ++i)
-            for (const Pointf& p : run.object->GetTriangle(static_cast<int>(i)).v)
-                mix(p);
-        for (const PolygonEdge& edge : *run.object->GetEdges())
-            for (int k = 0; k < edge.polyline.Size(); ++k)
-                mix(edge.polyline.At(k));
-    }
     run.phase = 3;
 }
 
@@ -837,7 +841,7 @@ int main(int argc, char** argv)
     std::printf("shapes %zu read_s %.3f outlines %zu join_s %.3f points %zu faces %zu part_s %.3f peak_mb %.0f "
                 "part_hash %016llx",
                 drawing.shapes, run.readSeconds, run.outlines, run.joinSeconds, run.points, run.faces,
-                run.partSeconds, PeakMegabytes(), static_cast<unsigned long long>(run.hash));
+                run.partSeconds, PeakMegabytes(), static_cast<unsigned long long>(PartHash(run.object.get())));
     if (mode == "job" && run.object) {
         // The part with every closed outline picked by a Contour, the most a
         // 2-D operation picks: saved, then opened again, each with its own peak.
