@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <fmt/format.h>
 
@@ -11,6 +12,7 @@
 #include "bv/ExtrudePolygons.h"
 #include "bv/MemoryNeed.h"
 #include "bv/OutlineCorners.h"
+#include "bv/PollEvery.h"
 #include "bv/PolygonObject.h"
 #include "bv/PolygonObjectUtils.h"
 #include "bv/Primitives.h"
@@ -21,11 +23,17 @@ namespace {
 
 constexpr int kImportedPart = 0;
 
+// The points looked at between two looks at the Cancel.
+constexpr std::size_t kDrawingPointsPerPoll = std::size_t(1) << 16;
+
 // Every outline twice, closed, at the bottom and the top of the solid.
-std::vector<CPolylinef> BottomAndTopOutlines(const std::vector<CPolyline>& outlines, double thickness)
+std::vector<CPolylinef> BottomAndTopOutlines(const std::vector<CPolyline>& outlines, double thickness,
+                                             const std::function<void()>& poll)
 {
     std::vector<CPolylinef> result;
+    bv::detail::PollEvery every(poll, kDrawingPointsPerPoll);
     for (const CPolyline& outline : outlines) {
+        every.Done(2 * static_cast<std::size_t>(outline.Size()) + 1);
         if (outline.Size() <= 1)
             continue;
         CPolylinef closed(outline);
@@ -104,10 +112,18 @@ DrawingMove NearOriginMove(const std::vector<CPolyline>& outlines)
 std::shared_ptr<bvPolygonObject> MakeDrawingPart(const std::vector<CPolyline>& drawn, double thickness,
                                                  const std::shared_ptr<bv::progress>& progress, DrawingMove* moved)
 {
+    // Each look at the whole drawing before the faces are made takes a good
+    // part of a second for millions of points.
+    const auto poll = [&progress] {
+        if (progress)
+            progress->CheckCancel();
+    };
     std::vector<CPolyline> within;
     std::size_t outOfReach = 0;
     double farthest = 0;
+    bv::detail::PollEvery reachPoll(poll, kDrawingPointsPerPoll);
     for (std::size_t i = 0; i < drawn.size(); ++i) {
+        reachPoll.Done(static_cast<std::size_t>(drawn[i].Size()) + 1);
         double reach = 0;
         for (const Point& p : drawn[i].points)
             reach = std::max({reach, std::fabs(p.x), std::fabs(p.y)});
@@ -126,14 +142,20 @@ std::shared_ptr<bvPolygonObject> MakeDrawingPart(const std::vector<CPolyline>& d
                                         "a part can be made as drawn: move it nearer the origin.",
                                         farthest, kDrawingOutOfReach));
     const std::vector<CPolyline>& given = outOfReach > 0 ? within : drawn;
+    poll();
     DrawingMove move = NearOriginMove(given);
     move.outOfReach = outOfReach;
     move.farthest = farthest;
+    poll();
     std::vector<CPolyline> movedOutlines;
     if (move.Moved()) {
-        movedOutlines = given;
-        for (CPolyline& outline : movedOutlines)
-            outline.Translate(move.dx, move.dy);
+        movedOutlines.reserve(given.size());
+        bv::detail::PollEvery movePoll(poll, kDrawingPointsPerPoll);
+        for (const CPolyline& outline : given) {
+            movePoll.Done(static_cast<std::size_t>(outline.Size()) + 1);
+            movedOutlines.push_back(outline);
+            movedOutlines.back().Translate(move.dx, move.dy);
+        }
     }
     const std::vector<CPolyline>& outlines = move.Moved() ? movedOutlines : given;
     // The faces are most of the work; the mesh's polylines and the mesh
@@ -152,14 +174,20 @@ std::shared_ptr<bvPolygonObject> MakeDrawingPart(const std::vector<CPolyline>& d
     for (const CPolyline& outline : outlines)
         points += static_cast<std::size_t>(outline.Size());
     bv::RequireMemory(static_cast<double>(points) * (bv::ExtrusionBytesPerPoint(points) + kWeldCheckBytesPerPoint) +
-                          static_cast<double>(CountOutlineCorners(outlines, GetEdgeAngle())) *
+                          static_cast<double>(CountOutlineCorners(outlines, GetEdgeAngle(), poll)) *
                               bv::kPartEdgeBytesPerCorner,
                       "The part", "for its mesh and edges");
     // Copies nearer than the reader's copy distance were kept once already;
     // those a little farther apart the weld still merges, and the user is
     // told of them rather than finding them gone.
     {
-        std::vector<CPolyline> kept = outlines;
+        std::vector<CPolyline> kept;
+        kept.reserve(outlines.size());
+        bv::detail::PollEvery copyPoll(poll, kDrawingPointsPerPoll);
+        for (const CPolyline& outline : outlines) {
+            copyPoll.Done(static_cast<std::size_t>(outline.Size()) + 1);
+            kept.push_back(outline);
+        }
         move.weldedTogether = RemoveNearDuplicatePolylines(kept, kCornerWeld, faces);
     }
     if (moved)
@@ -169,14 +197,14 @@ std::shared_ptr<bvPolygonObject> MakeDrawingPart(const std::vector<CPolyline>& d
         faces->MarkDone();
     if (prism.empty())
         return nullptr;
-    std::vector<CPolylinef> open, closed = BottomAndTopOutlines(outlines, thickness);
+    std::vector<CPolylinef> open, closed = BottomAndTopOutlines(outlines, thickness, poll);
     PolylinesAsReopened(prism, open, closed, polylines.get());
     if (polylines)
         polylines->MarkDone();
     if (mesh)
         mesh->CheckCancel();
-    auto object = MakePolygonObject(kImportedPart, std::move(prism), std::move(open), std::move(closed));
-    object->RecomputeBounds();
+    // The object finds its bounds as it is made.
+    auto object = MakePolygonObject(kImportedPart, std::move(prism), std::move(open), std::move(closed), mesh.get());
     object->BuildEdges(true, mesh.get());
     if (mesh)
         mesh->MarkDone();

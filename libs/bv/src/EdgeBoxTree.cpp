@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <vector>
 
 namespace bv::extrusion_detail {
 
@@ -14,6 +15,40 @@ constexpr std::size_t kEntriesPerSortPiece = std::size_t(1) << 18;
 
 double CentreX(const EdgeBox& b) { return 0.5 * b.x0 + 0.5 * b.x1; }
 double CentreY(const EdgeBox& b) { return 0.5 * b.y0 + 0.5 * b.y1; }
+
+// Merges the sorted runs [first, middle) and [middle, last) as
+// std::inplace_merge does (of equal entries the first run's first), the
+// first run taken out into `buffer`: a merge of two runs of millions takes
+// seconds, and `poll` runs every so many entries of it.
+template <class It, class Less>
+void MergePolling(It first, It middle, It last, Less less, std::vector<typename It::value_type>& buffer,
+                  const std::function<void()>& poll)
+{
+    buffer.clear();
+    buffer.reserve(static_cast<std::size_t>(middle - first));
+    for (It from = first; from != middle;) {
+        const It to = from + std::min<std::ptrdiff_t>(middle - from, static_cast<std::ptrdiff_t>(kEntriesPerSortPiece));
+        buffer.insert(buffer.end(), from, to);
+        from = to;
+        if (poll)
+            poll();
+    }
+    auto a = buffer.begin();
+    It b = middle, out = first;
+    std::size_t sincePoll = 0;
+    // Whatever is left of the second run once the first is placed is in place already.
+    while (a != buffer.end()) {
+        if (++sincePoll == kEntriesPerSortPiece) {
+            sincePoll = 0;
+            if (poll)
+                poll();
+        }
+        if (b != last && less(*b, *a))
+            *out++ = *b++;
+        else
+            *out++ = *a++;
+    }
+}
 
 // Sorts in runs merged pairwise, so that `poll` runs every so many entries.
 template <class It, class Less>
@@ -26,11 +61,12 @@ void SortPolling(It begin, It end, Less less, const std::function<void()>& poll)
             poll();
         std::sort(at(from), at(std::min(size, from + kEntriesPerSortPiece)), less);
     }
+    std::vector<typename It::value_type> buffer;
     for (std::size_t run = kEntriesPerSortPiece; run < size; run *= 2)
         for (std::size_t from = 0; from + run < size; from += 2 * run) {
             if (poll)
                 poll();
-            std::inplace_merge(at(from), at(from + run), at(std::min(size, from + 2 * run)), less);
+            MergePolling(at(from), at(from + run), at(std::min(size, from + 2 * run)), less, buffer, poll);
         }
 }
 
@@ -45,9 +81,15 @@ EdgeBoxTree::EdgeBoxTree(std::size_t count, const std::function<EdgeBox(std::siz
 {
     if (count >= std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("too many edges for the edge tree");
-    std::vector<Entry> level(count);
-    for (std::size_t i = 0; i < count; ++i)
-        level[i] = {boxOf(i), static_cast<std::uint32_t>(i), 0};
+    // Filled as it grows: the pages of millions of entries take a good part
+    // of a second to come.
+    std::vector<Entry> level;
+    level.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i % kEntriesPerSortPiece == kEntriesPerSortPiece - 1 && poll)
+            poll();
+        level.push_back({boxOf(i), static_cast<std::uint32_t>(i), 0});
+    }
     // Ties are broken by the other centre: the level edges of nested squares
     // share one centre x, and must still fall into slices by their height.
     const auto byX = [](const Entry& a, const Entry& b) {

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "bv/PollEvery.h"
 #include "bv/Polyline.h"
 #include "bv/Primitives.h"
+#include "bv/progress.h"
 
 namespace bv::detail {
 
@@ -19,6 +21,8 @@ namespace flat_junction_pairs {
 constexpr double kSamePoint = 0.003;
 // A face whose normal is this close to the vertical lies flat.
 constexpr double kFlat = 0.999;
+// Faces, or chains weighed as 64 faces (a map insertion each), between two looks at the Cancel.
+constexpr std::size_t kItemsPerPoll = std::size_t(1) << 16;
 
 struct End {
     double angle;
@@ -54,11 +58,15 @@ std::int64_t CellKey(double x, double y, double cell)
 
 }  // namespace flat_junction_pairs
 
-FlatJunctionPairs::FlatJunctionPairs(const std::vector<CPolylinef>& chains, const std::vector<CFace2>& faces)
+FlatJunctionPairs::FlatJunctionPairs(const std::vector<CPolylinef>& chains, const std::vector<CFace2>& faces,
+                                     bv::progress* progress)
 {
     using namespace flat_junction_pairs;
+    // Millions of faces and thousands of chains take a good part of a second.
+    bv::detail::PollEvery every([progress] { if (progress) progress->CheckCancel(); }, kItemsPerPoll);
     std::map<std::array<float, 3>, std::vector<End>> ends;
     for (const CPolylinef& chain : chains) {
+        every.Done(64);
         const int n = chain.Size();
         if (n < 2)
             continue;
@@ -94,6 +102,7 @@ FlatJunctionPairs::FlatJunctionPairs(const std::vector<CPolylinef>& chains, cons
             }
     }
     for (const CFace2& face : faces) {
+        every.Done(1);
         const Pointf* v = face.v;
         const double nz = face.CornerNormalZ();
         if (std::fabs(nz) < kFlat)

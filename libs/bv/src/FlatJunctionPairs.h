@@ -12,14 +12,19 @@
 
 class CPolylinef;
 struct CFace2;
+namespace bv {
+class progress;
+}
 
 namespace bv::detail {
 
 class FlatJunctionPairs {
 public:
     // The chains' ends are weighed against the flat faces that have a corner
-    // at them: a sector about a point that no face covers is open.
-    FlatJunctionPairs(const std::vector<CPolylinef>& chains, const std::vector<CFace2>& faces);
+    // at them: a sector about a point that no face covers is open. A
+    // progress, when given, is polled every so many chains and faces.
+    FlatJunctionPairs(const std::vector<CPolylinef>& chains, const std::vector<CFace2>& faces,
+                      bv::progress* progress = nullptr);
 
     // The pair a chain end belongs to (the end point and the chain's next
     // point from it), or 0 where the end is joined as any other.

@@ -2,14 +2,24 @@
 
 #include <cmath>
 
+#include "bv/PollEvery.h"
 #include "bv/Polyline.h"
 
-std::size_t CountOutlineCorners(const std::vector<CPolyline>& outlines, double degrees)
+namespace {
+
+constexpr std::size_t kCornerPointsPerPoll = std::size_t(1) << 16;
+
+}  // namespace
+
+std::size_t CountOutlineCorners(const std::vector<CPolyline>& outlines, double degrees,
+                                const std::function<void()>& poll)
 {
     const double limit = std::cos(degrees * 0.017453292519943295);
     std::size_t corners = 0;
     std::vector<Point> ring;
+    bv::detail::PollEvery every(poll, kCornerPointsPerPoll);
     for (const CPolyline& outline : outlines) {
+        every.Done(static_cast<std::size_t>(outline.Size()) + 1);
         ring.clear();
         for (const Point& p : outline)
             if (ring.empty() || p.x != ring.back().x || p.y != ring.back().y)

@@ -8,20 +8,38 @@
 #include "InternalCheck.h"
 #include "bv/FaceAtFloatPrecision.h"
 #include "bv/IndexedPolygonObject.h"
+#include "bv/PollEvery.h"
 #include "bv/progress.h"
 
 namespace {
 
+// The points or face corners taken between two looks at the Cancel.
+constexpr std::size_t kObjectPointsPerPoll = std::size_t(1) << 18;
+
 std::shared_ptr<bvPolygonObject::EdgeList> EdgesOf(const std::vector<CPolylinef>& closed,
-                                                   const std::vector<CPolylinef>& open)
+                                                   const std::vector<CPolylinef>& open, bv::progress* progress)
 {
     auto list = std::make_shared<bvPolygonObject::EdgeList>();
     list->reserve(closed.size() + open.size());
-    for (const CPolylinef& line : closed)
-        list->emplace_back(line);
-    for (const CPolylinef& line : open)
-        list->emplace_back(line);
+    bv::detail::PollEvery every([progress] { if (progress) progress->CheckCancel(); }, kObjectPointsPerPoll);
+    for (const auto* lines : {&closed, &open})
+        for (const CPolylinef& line : *lines) {
+            every.Done(static_cast<std::size_t>(line.Size()) + 1);
+            list->emplace_back(line);
+        }
     return list;
+}
+
+BoundingBox BoundsOf(const std::vector<CFace2>& triangles, bv::progress* progress)
+{
+    BoundingBox bounds;
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        if (progress && i % kObjectPointsPerPoll == kObjectPointsPerPoll - 1)
+            progress->CheckCancel();
+        for (const Pointf& p : triangles[i].v)
+            bounds.Extend(Point(p));
+    }
+    return bounds;
 }
 
 Pointf MapThrough(const glm::mat4& m, const Pointf& p)
@@ -47,11 +65,11 @@ bvPolygonObject::bvPolygonObject(int kind, std::vector<CFace2> faces)
 }
 
 bvPolygonObject::bvPolygonObject(int kind, std::vector<CFace2> faces, std::vector<CPolylinef> open,
-                                 std::vector<CPolylinef> closed)
+                                 std::vector<CPolylinef> closed, bv::progress* progress)
     : triangles(std::move(faces)), closedPolylines(std::move(closed)), openPolylines(std::move(open)), kind(kind)
 {
-    edges = EdgesOf(closedPolylines, openPolylines);
-    RecomputeBounds();
+    edges = EdgesOf(closedPolylines, openPolylines, progress);
+    bounds = BoundsOf(triangles, progress);
 }
 
 bvPolygonObject::bvPolygonObject(const bvPolygonObject& other)
@@ -75,9 +93,11 @@ std::shared_ptr<bvPolygonObject> MakePolygonObject(int kind, std::vector<CFace2>
 }
 
 std::shared_ptr<bvPolygonObject> MakePolygonObject(int kind, std::vector<CFace2> triangles,
-                                                   std::vector<CPolylinef> open, std::vector<CPolylinef> closed)
+                                                   std::vector<CPolylinef> open, std::vector<CPolylinef> closed,
+                                                   bv::progress* progress)
 {
-    return std::make_shared<bvPolygonObject>(kind, std::move(triangles), std::move(open), std::move(closed));
+    return std::make_shared<bvPolygonObject>(kind, std::move(triangles), std::move(open), std::move(closed),
+                                             progress);
 }
 
 std::shared_ptr<bvPolygonObject> MakePolygonObject(const bvPolygonObject& other)
@@ -208,13 +228,7 @@ bool bvPolygonObject::IntersectLine(const Point& a, const Point& b, Point& first
     return hit;
 }
 
-void bvPolygonObject::RecomputeBounds()
-{
-    bounds.Reset();
-    for (const CFace2& f : triangles)
-        for (const Pointf& p : f.v)
-            bounds.Extend(Point(p));
-}
+void bvPolygonObject::RecomputeBounds() { bounds = BoundsOf(triangles, nullptr); }
 
 bool bvPolygonObject::CheckModel()
 {

@@ -330,7 +330,7 @@ void bvPolygonObject::BuildEdges(bool force, bv::progress* progress)
     }
     // Where outlines touch at a point, the flat chains are paired about the
     // faces there, so that each outline stays a loop of its own.
-    const bv::detail::FlatJunctionPairs pairs(flat, triangles);
+    const bv::detail::FlatJunctionPairs pairs(flat, triangles, progress);
     JoinEdgeChains(flat, loops, progress,
                    pairs.Empty() ? ChainEndPair{} : [&pairs](const Pointf& end, const Pointf& next) {
                        return pairs.PairOf(end, next);

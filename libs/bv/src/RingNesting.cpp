@@ -69,7 +69,7 @@ std::optional<std::vector<std::vector<std::size_t>>> OddRuleRegions(const std::v
               [&](std::size_t a, std::size_t b) { return Before(rings[a][leftmost[a]], rings[b][leftmost[b]]); });
     std::vector<std::size_t> parent(rings.size(), kNone), depth(rings.size(), 0);
     for (std::size_t k = 0; k < order.size(); ++k) {
-        if (k % 4096 == 4095)
+        if (k % 4096 == 4095 && poll)
             poll();
         const std::size_t r = order[k];
         const Point& p = rings[r][leftmost[r]];

@@ -305,3 +305,101 @@ TEST(EdgeBoxTree, NestingOfHolesOnTheBaselineOfAVee)
             EXPECT_EQ(regions->front().size(), rings.size());
         }
 }
+
+namespace {
+
+// Every overlapping pair, by a sweep over the boxes in the order of their left
+// sides: each box against those starting before its right side.
+std::set<std::pair<std::uint32_t, std::uint32_t>> PairsBySweep(const std::vector<EdgeBox>& boxes)
+{
+    std::vector<std::uint32_t> order(boxes.size());
+    for (std::uint32_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return boxes[a].x0 < boxes[b].x0; });
+    std::set<std::pair<std::uint32_t, std::uint32_t>> pairs;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const EdgeBox& a = boxes[order[i]];
+        for (std::size_t j = i + 1; j < order.size() && boxes[order[j]].x0 <= a.x1; ++j) {
+            const EdgeBox& b = boxes[order[j]];
+            if (a.y0 <= b.y1 && b.y0 <= a.y1)
+                pairs.emplace(std::min(order[i], order[j]), std::max(order[i], order[j]));
+        }
+    }
+    return pairs;
+}
+
+}  // namespace
+
+// Drawings of millions of edges are sorted in pieces and the pieces merged,
+// with the Cancel looked at between: a tree of several pieces, with runs of
+// boxes sharing their centres (one box drawn many times, edges on a coarse
+// lattice), finds the pairs a sweep finds, and stops at a Cancel polled in
+// its making.
+TEST(EdgeBoxTree, ATreeOfManySortedPiecesFindsThePairsASweepFinds)
+{
+    std::mt19937 random(2026);
+    std::vector<EdgeBox> boxes = Strewn(random, 500000, 0.0, 3000.0, 2.0);
+    std::uniform_int_distribution<int> lattice(0, 400);
+    for (int i = 0; i < 200000; ++i) {
+        const double x = lattice(random), y = lattice(random) * 7.0;
+        boxes.push_back(i % 2 == 0 ? EdgeBox{x, y, x + 0.25, y} : EdgeBox{x, y, x, y + 0.25});
+    }
+    for (int i = 0; i < 700; ++i)
+        boxes.push_back({1500, 1500, 1501, 1501});
+    std::shuffle(boxes.begin(), boxes.end(), random);
+    std::size_t polls = 0;
+    const EdgeBoxTree tree(boxes.size(), [&boxes](std::size_t i) { return boxes[i]; }, [&polls] { ++polls; });
+    ASSERT_EQ(tree.Size(), boxes.size());
+    std::set<std::pair<std::uint32_t, std::uint32_t>> found;
+    for (std::size_t place = 0; place < tree.Size(); ++place)
+        tree.OverlappingAfter(place, [&](std::size_t other) {
+            const std::uint32_t a = tree.ItemAt(place), b = tree.ItemAt(other);
+            found.emplace(std::min(a, b), std::max(a, b));
+        });
+    EXPECT_EQ(found, PairsBySweep(boxes));
+    // Every item once in the tree's order.
+    std::vector<std::uint32_t> items;
+    for (std::size_t place = 0; place < tree.Size(); ++place)
+        items.push_back(tree.ItemAt(place));
+    std::sort(items.begin(), items.end());
+    EXPECT_TRUE(std::adjacent_find(items.begin(), items.end()) == items.end());
+
+    struct Cancelled {};
+    for (const std::size_t at : {std::size_t(1), polls / 3, polls - 1}) {
+        SCOPED_TRACE(at);
+        std::size_t seen = 0;
+        EXPECT_THROW(EdgeBoxTree(boxes.size(), [&boxes](std::size_t i) { return boxes[i]; },
+                                 [&] {
+                                     if (++seen == at)
+                                         throw Cancelled();
+                                 }),
+                     Cancelled);
+    }
+}
+
+// The nesting of concentric squares, more edges than one sorted piece holds,
+// follows the odd rule: square 2k + 1 (counting from the innermost, 0) with
+// square 2k as its hole, with a stray square far away or without.
+TEST(EdgeBoxTree, NestingOfManyConcentricSquaresFollowsTheOddRule)
+{
+    constexpr std::size_t kSquares = 70000;
+    for (const double far : {0.0, 1e7}) {
+        SCOPED_TRACE(far);
+        std::vector<std::vector<Point>> rings;
+        for (std::size_t k = 1; k <= kSquares; ++k)
+            rings.push_back(Square(-0.1 * static_cast<double>(k), -0.1 * static_cast<double>(k),
+                                   0.2 * static_cast<double>(k)));
+        if (far > 0)
+            rings.push_back(Square(far, far, 1));
+        const auto filing = bv::extrusion_detail::FileRings(rings, nullptr);
+        ASSERT_TRUE(filing);
+        const auto regions = bv::extrusion_detail::OddRuleRegions(rings, *filing, nullptr);
+        ASSERT_TRUE(regions);
+        std::set<std::vector<std::size_t>> expected;
+        for (std::size_t k = 0; k < kSquares / 2; ++k)
+            expected.insert({2 * k + 1, 2 * k});
+        if (far > 0)
+            expected.insert({kSquares});
+        EXPECT_EQ(std::set<std::vector<std::size_t>>(regions->begin(), regions->end()), expected);
+    }
+}

@@ -349,6 +349,12 @@ bool DXFReader::TakePoints(DxfLayer& entity)
     std::size_t count = entity.points.size();
     for (const CPolyline& polyline : entity.polylines)
         count += static_cast<std::size_t>(polyline.Size());
+    constexpr std::size_t kPointsPerPoll = std::size_t(1) << 16;
+    pointsSincePoll += count;
+    if (progress && pointsSincePoll >= kPointsPerPoll) {
+        pointsSincePoll = 0;
+        progress->CheckCancel();
+    }
     if (tally.Take(count))
         return true;
     entity.points.clear();

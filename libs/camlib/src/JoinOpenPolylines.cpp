@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "bv/PollEvery.h"
 #include "bv/progress.h"
 #include "camlib/DXFReader.h"
 #include "camlib/LineworkRegions.h"
@@ -15,6 +16,10 @@
 #include "NearCopyStrays.h"
 
 namespace {
+
+// The points simplified or copied between two looks at the Cancel: one
+// circle may be thousands of points, and a drawing thousands of circles.
+constexpr std::size_t kJoiningPointsPerPoll = std::size_t(1) << 16;
 
 void DropEmpty(std::vector<CPolyline>& list)
 {
@@ -87,6 +92,17 @@ void SimplifyKeepingWhatIsEnclosed(CPolyline& polyline, double tolerance)
         polyline = std::move(drawn);
 }
 
+// Simplifies every outline as SimplifyKeepingWhatIsEnclosed does, polling.
+void SimplifyAllKeepingWhatIsEnclosed(std::vector<CPolyline>& outlines, std::size_t count, double tolerance,
+                                      const std::shared_ptr<bv::progress>& progress)
+{
+    bv::detail::PollEvery every([&progress] { if (progress) progress->CheckCancel(); }, kJoiningPointsPerPoll);
+    for (std::size_t i = 0; i < count; ++i) {
+        every.Done(static_cast<std::size_t>(outlines[i].Size()) + 1);
+        SimplifyKeepingWhatIsEnclosed(outlines[i], tolerance);
+    }
+}
+
 void AddRepeats(DrawingRepeats& repeats, const DrawingRepeats& more)
 {
     repeats.outlines += more.outlines;
@@ -134,8 +150,7 @@ DrawingRepeats JoinOpenPolylines(std::vector<CPolyline>& open, std::vector<CPoly
     repeats.outlines += RemoveNearDuplicatePolylines(closed, copyDistance, progress);
     for (CPolyline& polyline : open)
         polyline.Simplify(tolerance / 5.0);
-    for (CPolyline& polyline : closed)
-        SimplifyKeepingWhatIsEnclosed(polyline, tolerance / 5.0);
+    SimplifyAllKeepingWhatIsEnclosed(closed, closed.size(), tolerance / 5.0, progress);
     return repeats;
 }
 
@@ -157,14 +172,16 @@ DrawingRepeats CollectDrawingOutlines(const std::vector<DxfLayer>& layers, doubl
     // tolerance to the nearest free end that has them nearest too.
     const double gap = 8 * tolerance;
     StrayOfPieces strayOfPieces(tolerance);
-    std::size_t done = 0, total = 0;
+    std::size_t done = 0, total = 0, pointsSince = 0;
     for (const DxfLayer& layer : layers)
         total += layer.polylines.size();
     for (const DxfLayer& layer : layers) {
         for (std::size_t i = 0; i < layer.polylines.size(); ++i) {
             CPolyline polyline = layer.polylines[i];
             CutStray stray = layer.CutStrayOf(i);
-            if (progress && ++done % 1024 == 0) {
+            pointsSince += static_cast<std::size_t>(polyline.Size());
+            if (progress && (++done % 1024 == 0 || pointsSince >= kJoiningPointsPerPoll)) {
+                pointsSince = 0;
                 progress->CheckCancel();
                 // The simplifying is about half the work; the joining the rest.
                 progress->SetFraction(0.5 * static_cast<double>(done) / static_cast<double>(total));
@@ -191,9 +208,16 @@ DrawingRepeats CollectDrawingOutlines(const std::vector<DxfLayer>& layers, doubl
     // title block's rows end on it, a frame shares a side with it). Where
     // lines end on it is judged on the outline simplified as the lines were;
     // its runs stray as far as its farthest chord.
-    std::vector<CPolyline> simplified = drawn;
-    for (CPolyline& outline : simplified)
-        SimplifyKeepingWhatIsEnclosed(outline, tolerance / 5.0);
+    std::vector<CPolyline> simplified;
+    simplified.reserve(drawn.size());
+    {
+        bv::detail::PollEvery every([&progress] { if (progress) progress->CheckCancel(); }, kJoiningPointsPerPoll);
+        for (const CPolyline& outline : drawn) {
+            every.Done(static_cast<std::size_t>(outline.Size()) + 1);
+            simplified.push_back(outline);
+        }
+    }
+    SimplifyAllKeepingWhatIsEnclosed(simplified, simplified.size(), tolerance / 5.0, progress);
     for (auto& [ring, runs] : linework::CutRingsLinesEndOn(simplified, pieces, tolerance)) {
         for (CPolyline& run : runs) {
             strayOfPieces.AddPiece(run, CutStray(drawnStrays[ring].most));
@@ -221,8 +245,7 @@ DrawingRepeats CollectDrawingOutlines(const std::vector<DxfLayer>& layers, doubl
         progress->SetFraction(1.0);
     repeats.outlines +=
         RemoveNearCopiesOfCutOutlines(drawn, drawnStrays, copyDistance, progress, nullptr, drawnClosed);
-    for (std::size_t i = 0; i < drawnClosed; ++i)
-        SimplifyKeepingWhatIsEnclosed(drawn[i], tolerance / 5.0);
+    SimplifyAllKeepingWhatIsEnclosed(drawn, drawnClosed, tolerance / 5.0, progress);
     repeats.flat += MoveClosedOut(drawn, closedOut);
     openOut = std::move(pieces);
     return repeats;

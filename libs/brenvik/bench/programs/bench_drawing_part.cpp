@@ -1,4 +1,4 @@
-// bench_drawing_part CASE|FILE.dxf|FILE.svg [write FILE | job OUT.bvf | cancel SECONDS]
+// bench_drawing_part CASE|FILE.dxf|FILE.svg [write FILE | job OUT.bvf | cancel SECONDS | gaps]
 //
 // A drawing of the largest real kind made into a part, phase by phase: read,
 // outlines (joined), the part (extrusion faces and mesh object); with "job" the
@@ -23,7 +23,9 @@
 //               by up to 0.5
 //   slots12k    12,000 slots side by side, 1 x 40 with round ends (SVG)
 //   slots25k    25,000 of them (SVG)
-//   concentric  5,000 concentric circles, a pixel apart (SVG)
+//   concentric  5,000 concentric circles, a pixel apart (SVG); concentricN N of them
+//   nestedN     N squares nested a pixel apart (SVG)
+//   washersN    N washers side by side, each a circle of 3 and its hole (SVG)
 //   strayM      9,000 holes of 0.8 in a plate of 100 and a square of 1 mm
 //               M metres away (M = 0: none) (DXF)
 //   squaresN    N concentric squares 0.1 apart (DXF)
@@ -51,8 +53,9 @@
 //               closing side running through every spike's foot; feetNturned
 //               turned by 117.3 degrees, its points off the grid (DXF)
 // and prints one line of figures:
-//   shapes N read_s S outlines N join_s S points N faces N part_s S peak_mb N
+//   shapes N read_s S outlines N join_s S points N faces N part_s S peak_mb N part_hash H
 //   [picked_points N held_mb N save_s S save_peak_mb N load_s S load_peak_mb N file_mb N]
+// "part_hash" is a hash of the part's faces and edges, the same for a part made alike;
 // "shapes" counts what the drawing drew (closed shapes; 0 for a file),
 // "outlines" what came out of the reader; anything else the reader said goes
 // to standard error. A file named FILE.dxf or FILE.svg is read in place of a
@@ -60,6 +63,8 @@
 // "write" only writes the drawing to FILE; "cancel" cancels the work after
 // SECONDS and prints the phase it was in and how long it took to stop:
 //   cancelled_in PHASE after_s S latency_s S
+// "gaps" prints the longest stretches of the work that looked at no Cancel:
+//   unpolled_s S from_s S in PHASE at FRACTION
 // peak_mb is the process's resident
 // high-water mark: run one case at a time, heavy ones under a memory cap.
 
@@ -70,13 +75,16 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -492,6 +500,36 @@ Drawing Concentric(int count)
     return d;
 }
 
+// In pixels, N squares nested a pixel apart about one middle.
+Drawing NestedSvgSquares(int count)
+{
+    Drawing d;
+    d.svg = true;
+    d.text = fmt::format("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"{0}\" height=\"{0}\">\n", 2 * count + 2);
+    for (int i = 1; i <= count; ++i)
+        d.text += fmt::format("<rect x=\"{0}\" y=\"{0}\" width=\"{1}\" height=\"{1}\"/>\n", count + 1 - i, 2 * i);
+    d.text += "</svg>\n";
+    d.shapes = static_cast<std::size_t>(count);
+    return d;
+}
+
+// N washers side by side in rows, each a circle of 3 with a hole of 1.5 (in
+// millimetres), 4 apart.
+Drawing SvgWashers(int count)
+{
+    Drawing d;
+    d.svg = true;
+    const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count)))));
+    d.text = SvgHeader(4.0 * columns + 4, 4.0 * ((count + columns - 1) / columns) + 4);
+    for (int i = 0; i < count; ++i) {
+        const double x = 4.0 + 4.0 * (i % columns), y = 4.0 + 4.0 * (i / columns);
+        d.text += fmt::format("<circle cx=\"{0}\" cy=\"{1}\" r=\"1.5\"/><circle cx=\"{0}\" cy=\"{1}\" r=\"0.75\"/>\n", x, y);
+    }
+    d.text += "</svg>\n";
+    d.shapes = 2 * static_cast<std::size_t>(count);
+    return d;
+}
+
 // Closed cubics between points of a square of 1,000, each crossing most others.
 Drawing CrossingCubics(int count)
 {
@@ -569,6 +607,12 @@ bool MakeCase(const std::string& name, Drawing& d)
         d = Slots(25000);
     else if (name == "concentric")
         d = Concentric(5000);
+    else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 10)); n > 0 && name.rfind("concentric", 0) == 0)
+        d = Concentric(n);
+    else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 6)); n > 0 && name.rfind("nested", 0) == 0)
+        d = NestedSvgSquares(n);
+    else if (const int n = std::atoi(name.c_str() + std::min<std::size_t>(name.size(), 7)); n > 0 && name.rfind("washers", 0) == 0)
+        d = SvgWashers(n);
     else if (name.rfind("stray", 0) == 0 && name.size() > 5)
         d = StrayPanel(std::atof(name.c_str() + 5));
     else if (name.rfind("squares", 0) == 0 && std::atoi(name.c_str() + 7) > 0)
@@ -625,6 +669,29 @@ struct Run {
 
 const char* const kPhases[] = {"reading", "joining", "part", "done"};
 
+// FNV-1a over every corner of every face and every edge's points, to tell a
+// part made alike from one made otherwise.
+std::uint64_t PartHash(const bvPolygonObject* object)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&hash](const Pointf& p) {
+        for (const float v : {p.x, p.y, p.z}) {
+            std::uint32_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            hash = (hash ^ bits) * 1099511628211ull;
+        }
+    };
+    if (!object)
+        return hash;
+    for (std::size_t i = 0; i < object->GetTriangleCount(); ++i)
+        for (const Pointf& p : object->GetTriangle(static_cast<int>(i)).v)
+            mix(p);
+    for (const PolygonEdge& edge : *object->GetEdges())
+        for (int k = 0; k < edge.polyline.Size(); ++k)
+            mix(edge.polyline.At(k));
+    return hash;
+}
+
 // Reads, joins and makes the part as the extrude command does, stepping the
 // progress; throws what the path throws (a refusal, a cancel).
 void MakePart(Drawing& drawing, const std::shared_ptr<bv::progress>& progress, Run& run)
@@ -670,18 +737,69 @@ void MakePart(Drawing& drawing, const std::shared_ptr<bv::progress>& progress, R
     run.phase = 3;
 }
 
+// The longest stretches of the work in which nothing looked at the Cancel
+// (what a Cancel pressed at their start would wait), with the phase and the
+// progress shown as each began.
+int LongestWaitsForCancel(Drawing& drawing)
+{
+    Run run;
+    const auto progress = bv::progress::Create();
+    struct Wait {
+        double seconds, from, fraction;
+        int phase;
+    };
+    std::vector<Wait> waits;
+    std::mutex lock;
+    const auto start = Clock::now();
+    double last = 0, lastFraction = 0;
+    int lastPhase = 0;
+    progress->SetHook([&](bv::progress_event event, bv::progress*) {
+        if (event != bv::progress_event::poll)
+            return;
+        const std::lock_guard<std::mutex> guard(lock);
+        const double now = Seconds(start);
+        waits.push_back({now - last, last, lastFraction, lastPhase});
+        std::push_heap(waits.begin(), waits.end(), [](const Wait& a, const Wait& b) { return a.seconds > b.seconds; });
+        if (waits.size() > 8) {
+            std::pop_heap(waits.begin(), waits.end(), [](const Wait& a, const Wait& b) { return a.seconds > b.seconds; });
+            waits.pop_back();
+        }
+        last = now;
+        lastFraction = progress->GetFraction();
+        lastPhase = run.phase;
+    });
+    try {
+        MakePart(drawing, progress, run);
+    } catch (const bv::Exception& e) {
+        return Fail("the drawing was refused: " + e.GetMessage());
+    }
+    progress->SetHook(nullptr);
+    waits.push_back({Seconds(start) - last, last, lastFraction, lastPhase});
+    std::sort(waits.begin(), waits.end(), [](const Wait& a, const Wait& b) { return a.seconds > b.seconds; });
+    std::printf("total_s %.3f points %zu\n", Seconds(start), run.points);
+    for (std::size_t i = 0; i < std::min<std::size_t>(waits.size(), 8); ++i)
+        std::printf("unpolled_s %.3f from_s %.3f in %s at %.3f\n", waits[i].seconds, waits[i].from,
+                    kPhases[waits[i].phase], waits[i].fraction);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string mode = argc == 4 ? argv[2] : "";
+    const std::string mode = argc >= 3 ? argv[2] : "";
     Drawing drawing;
-    if ((argc != 2 && argc != 4) || (argc == 4 && mode != "write" && mode != "job" && mode != "cancel") ||
+    if ((argc != 2 && argc != 4 && !(argc == 3 && mode == "gaps")) ||
+        (argc == 4 && mode != "write" && mode != "job" && mode != "cancel") ||
         !MakeCase(argv[1], drawing)) {
         std::fprintf(stderr, "usage: bench_drawing_part circles|circles50k|cad|farend[X]|strokesX|blobs20k|blobs50k|sign|lattice|tiles|grilleN[off]"
-                             "|slots12k|slots25k|concentric|cubics|specks"
-                             "|FILE.dxf|FILE.svg [write FILE | job OUT.bvf | cancel SECONDS]\n");
+                             "|slots12k|slots25k|concentric[N]|nestedN|washersN|cubics|specks"
+                             "|FILE.dxf|FILE.svg [write FILE | job OUT.bvf | cancel SECONDS | gaps]\n");
         return 2;
+    }
+    if (mode == "gaps") {
+        std::fprintf(stderr, "the drawing: %.0f KB\n", static_cast<double>(drawing.text.size()) / 1024.0);
+        return LongestWaitsForCancel(drawing);
     }
     if (mode == "write") {
         std::ofstream(argv[3], std::ios::binary) << drawing.text;
@@ -720,9 +838,10 @@ int main(int argc, char** argv)
     } catch (const bv::Exception& e) {
         return Fail("the drawing was refused: " + e.GetMessage());
     }
-    std::printf("shapes %zu read_s %.3f outlines %zu join_s %.3f points %zu faces %zu part_s %.3f peak_mb %.0f",
+    std::printf("shapes %zu read_s %.3f outlines %zu join_s %.3f points %zu faces %zu part_s %.3f peak_mb %.0f "
+                "part_hash %016llx",
                 drawing.shapes, run.readSeconds, run.outlines, run.joinSeconds, run.points, run.faces,
-                run.partSeconds, PeakMegabytes());
+                run.partSeconds, PeakMegabytes(), static_cast<unsigned long long>(PartHash(run.object.get())));
     if (mode == "job" && run.object) {
         // The part with every closed outline picked by a Contour, the most a
         // 2-D operation picks: saved, then opened again, each with its own peak.

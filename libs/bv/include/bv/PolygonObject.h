@@ -69,8 +69,10 @@ public:
 
     explicit bvPolygonObject(int kind = kPolygonPart);
     bvPolygonObject(int kind, std::vector<CFace2> triangles);
+    // With a progress, its cancel is polled as the edges are made and the
+    // bounds found (millions of points and faces; bv::progress_exception).
     bvPolygonObject(int kind, std::vector<CFace2> triangles, std::vector<CPolylinef> open,
-                    std::vector<CPolylinef> closed);
+                    std::vector<CPolylinef> closed, bv::progress* progress = nullptr);
     bvPolygonObject(const bvPolygonObject& other);
     bvPolygonObject& operator=(const bvPolygonObject&) = delete;
     virtual ~bvPolygonObject() = default;
@@ -158,7 +160,8 @@ private:
 std::shared_ptr<bvPolygonObject> MakePolygonObject(int kind);
 std::shared_ptr<bvPolygonObject> MakePolygonObject(int kind, std::vector<CFace2> triangles);
 std::shared_ptr<bvPolygonObject> MakePolygonObject(int kind, std::vector<CFace2> triangles,
-                                                   std::vector<CPolylinef> open, std::vector<CPolylinef> closed);
+                                                   std::vector<CPolylinef> open, std::vector<CPolylinef> closed,
+                                                   bv::progress* progress = nullptr);
 std::shared_ptr<bvPolygonObject> MakePolygonObject(const bvPolygonObject& other);
 
 // Joins chains that meet end to end (ends welded within 0.0005, or sixteen

@@ -220,6 +220,8 @@ private:
     void MergeIntoLayer(DxfLayer& entity);
     // Counts the entity's points; once the drawing needs more than this
     // computer holds, they are counted only, and the reading ends refused.
+    // Polls the cancel every so many points: a few bytes of circle make
+    // hundreds of them.
     bool TakePoints(DxfLayer& entity);
     // Steps the progress by the groups left and throws on its cancel, every
     // few thousand calls or, `now`, at once.
@@ -234,6 +236,7 @@ private:
     std::shared_ptr<bv::progress> progress;
     std::size_t groupsAtStart = 0;  // the list's length when the sections began
     std::size_t polls = 0;
+    std::size_t pointsSincePoll = 0;
     double tolerance = kChordToleranceMm;
     double unitScale = 1.0;
     bool metric = false;
