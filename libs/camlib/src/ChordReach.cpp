@@ -49,6 +49,8 @@ bool ChordReach::Clear(const Point& tip, const bv::cl_cutter& cutter, const Near
     return !(static_cast<double>(q.p.z) > tip.z + OnFaceSlack(tip.z));
 }
 
+bool ChordReach::LooksAlong(const Point& a, const Point& b) const { return StepsOn(0.0, 0.0, a.Distance(b)); }
+
 double ChordReach::WhereToSplit(const Point& a, const Point& b, std::span<const Known> known,
                                 const NearDrops* drops) const
 {
@@ -58,7 +60,7 @@ double ChordReach::WhereToSplit(const Point& a, const Point& b, std::span<const 
     // The level that held last is asked first, the longest step it allows;
     // where it does not hold, the next higher at a nearer point.
     std::size_t level = 0;
-    while (at + (tolerance_ - reached) + tolerance_ < length) {
+    while (StepsOn(at, reached, length)) {
         for (;; ++level) {
             const double next = at + (tolerance_ - reached) + (tolerance_ - levels_[level]);
             // A known point near enough answers for the look: the reach

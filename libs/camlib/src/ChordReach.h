@@ -55,7 +55,19 @@ public:
     double WhereToSplit(const Point& a, const Point& b, std::span<const Known> known = {},
                         const NearDrops* drops = nullptr) const;
 
+    // Whether WhereToSplit drops the cutter anywhere along the move from a
+    // to b: the ends of a move no longer than twice the tolerance vouch for
+    // all of it.
+    bool LooksAlong(const Point& a, const Point& b) const;
+
 private:
+    // Whether the move, its reach known to be at most `reached` at the
+    // distance `at` along it, goes on beyond what that point vouches for.
+    bool StepsOn(double at, double reached, double length) const
+    {
+        return at + (tolerance_ - reached) + tolerance_ < length;
+    }
+
     // Whether the cutter given, its tip at tip, stays clear of the target.
     bool Clear(const Point& tip, const bv::cl_cutter& cutter, const NearDrops* drops) const;
 

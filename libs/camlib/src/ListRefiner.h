@@ -346,9 +346,14 @@ struct ListRefiner {
         const double depth = plumbDepth ? chordDepth : chordDepth * std::hypot(d, zb - za) / d;
         // Every drop below, but a split's, is made along this chord from no
         // lower than the tolerance below its lower end, by the cutter or by
-        // it shrunk by up to the tolerance.
+        // it shrunk by up to the tolerance, through a copy of what lies near
+        // the chord. The copy costs about one drop onto the target: a chord
+        // looked at only at its midpoint, or not at all, drops there.
         NearDrops drops(*target);
-        drops.Narrow(Point(A.p), Point(B.p), cutter, reach, std::min(za, zb) - reach);
+        const int looks = (w.hasMid ? 0 : 1) + (d > quarterLength ? 2 : 0) +
+                          (chordReach.LooksAlong(Point(A.p), Point(B.p)) ? 2 : 0);
+        if (looks > 1)
+            drops.Narrow(Point(A.p), Point(B.p), cutter, reach, std::min(za, zb) - reach);
         // The points looked at are dropped from the tolerance below the chord:
         // only a surface higher than that says anything of it, and a drop
         // from there passes over everything lower. A point left below is

@@ -268,7 +268,9 @@ bool cl_cutter::DropOnSegment(Point& location, const cl_line& s, Pointf* normal)
     const double zHigh = s.GetP1().z;
     const double a2 = a * a;
     bool raised = false;
-    auto raise = [&](double contact, double tip) {
+    // Called for every primitive tested: inlined whatever else the build
+    // compiles together with this file.
+    auto raise = [&](double contact, double tip) __attribute__((always_inline)) {
         if (contact > zLow && contact < zHigh && tip > location.z) {
             location.z = tip;
             raised = true;

@@ -1019,16 +1019,37 @@ double NearSlack(double x, double y) { return 1e-6 * (1.0 + std::max(std::fabs(x
 // The entries of one list a drop from near's disc could read: every one
 // above the lowest start with its box within the disc's reach. A list is
 // highest first, so a drop starting higher stops where the copy ends.
-void CopyNear(std::span<const cl_geometry::scan_t> list, const Reach& disc, const cl_geometry::near_t& near,
-              std::vector<cl_geometry::scan_t>& into)
+// cellNearest is how far every entry's box stands beyond the segment's
+// reach from the middle (near.along).
+void CopyNear(std::span<const cl_geometry::scan_t> list, const Reach& disc, double cellNearest,
+              const cl_geometry::near_t& near, cl_geometry::near_t::copied_t& into)
 {
+    if (into.room.size() < into.size + list.size())
+        into.room.resize(std::max<std::size_t>(into.size + list.size(), 2 * into.room.size()));
+    cl_geometry::scan_t* const out = into.room.data() + into.size;
+    const bool byTip = near.ballTop > 0.0;
+    // Every entry's box lies within the cell's: the tip may clear the rest
+    // of the list from anywhere along the segment at once (below).
+    const bool canStop = byTip && cellNearest > 0.0;
+    const double clearTop = std::min(near.ballTop, near.ball);
+    const double cellNearest2 = cellNearest * cellNearest;
+    std::size_t kept = 0;
     for (const cl_geometry::scan_t& entry : list) {
         if (near.lowest > entry.maxZ + near.offset)
             break;
+        if (canStop) {
+            // Below the ball's middle the tip's width at a height only
+            // shrinks lower down: past the first entry it clears from the
+            // cell's nearest, it clears every later one from its own. The
+            // margins cover the rounding of that width.
+            const double g = static_cast<double>(entry.maxZ) + near.offset - near.lowest + kPassMargin;
+            if (g < clearTop && (g * (2.0 * near.ball - g) + 1e-9) * (1.0 + 1e-9) + 1e-12 < cellNearest2)
+                break;
+        }
+        out[kept] = entry;
         const double d2 = disc.DistanceSquared(entry.x0, entry.x1, entry.y0, entry.y1);
-        if (d2 > disc.r2)
-            continue;
-        if (near.ballTop > 0.0) {
+        bool keep = d2 <= disc.r2;
+        if (byTip) {
             // A round tip passes over an entry by its distance alone (Reach::
             // TipClears) the more easily the higher it starts, the nearer the
             // axis stands to the middle and the smaller its ball: where it
@@ -1037,11 +1058,12 @@ void CopyNear(std::span<const cl_geometry::scan_t> list, const Reach& disc, cons
             // last term covers rounding.
             const double nearest = std::sqrt(d2) - near.along;
             const double g = static_cast<double>(entry.maxZ) + near.offset - near.lowest + kPassMargin;
-            if (nearest > 0.0 && g < near.ballTop && nearest * nearest > g * (2.0 * near.ball - g) + 1e-9)
-                continue;
+            keep = keep & !((nearest > 0.0) & (g < near.ballTop) &
+                            (nearest * nearest > g * (2.0 * near.ball - g) + 1e-9));
         }
-        into.push_back(entry);
+        kept += keep ? 1 : 0;
     }
+    into.size += static_cast<std::uint32_t>(kept);
 }
 
 } // namespace
@@ -1051,9 +1073,9 @@ void cl_geometry::Gather(near_t& near, const Point& a, const Point& b, const cl_
 {
     const double cutterRadius = widest.GetMaxRadius(), offset = widest.GetOffset();
     near.cells.clear();
-    near.points.clear();
-    near.lines.clear();
-    near.triangles.clear();
+    near.points.size = 0;
+    near.lines.size = 0;
+    near.triangles.size = 0;
     near.radius = -1.0;
     // Lists left unsorted by a cancel may stop a drop where a copy would not.
     if (!sorted_ || !(cutterRadius >= 0.0) || !std::isfinite(lowest) || !std::isfinite(offset))
@@ -1087,14 +1109,15 @@ void cl_geometry::Gather(near_t& near, const Point& a, const Point& b, const cl_
             if (dx * dx + dy * dy > limit || near.lowest > bucket.all.maxZ + near.offset ||
                 reach.Misses(bucket.all.x0, bucket.all.x1, bucket.all.y0, bucket.all.y1))
                 continue;
-            const near_t::cell_t cell{cells_[c].i, j, bucket.all, static_cast<std::uint32_t>(near.points.size()),
-                                      static_cast<std::uint32_t>(near.lines.size()),
-                                      static_cast<std::uint32_t>(near.triangles.size())};
-            CopyNear(bucket.pointScan, reach, near, near.points);
-            CopyNear(bucket.lineScan, reach, near, near.lines);
-            CopyNear(bucket.triangleScan, reach, near, near.triangles);
-            if (near.points.size() > cell.points || near.lines.size() > cell.lines ||
-                near.triangles.size() > cell.triangles)
+            const near_t::cell_t cell{cells_[c].i, j, bucket.all, near.points.size, near.lines.size,
+                                      near.triangles.size};
+            const double cellNearest =
+                std::sqrt(reach.DistanceSquared(bucket.all.x0, bucket.all.x1, bucket.all.y0, bucket.all.y1)) -
+                near.along;
+            CopyNear(bucket.pointScan, reach, cellNearest, near, near.points);
+            CopyNear(bucket.lineScan, reach, cellNearest, near, near.lines);
+            CopyNear(bucket.triangleScan, reach, cellNearest, near, near.triangles);
+            if (near.points.size > cell.points || near.lines.size > cell.lines || near.triangles.size > cell.triangles)
                 near.cells.push_back(cell);
         }
     }
@@ -1133,14 +1156,12 @@ bool cl_geometry::DropCutter(const near_t& near, ProjectedPoint& point, const cl
             if (c.j < j0 || c.j > j1 || c.i < i0 || c.i > i1)
                 continue;
             const bool last = k + 1 == n;
-            const auto span = [&](const std::vector<scan_t>& list, std::uint32_t begin, std::uint32_t end) {
-                return std::span<const scan_t>(list.data() + begin, end - begin);
+            const auto span = [&](const near_t::copied_t& list, std::uint32_t begin, std::uint32_t end) {
+                return std::span<const scan_t>(list.room.data() + begin, end - begin);
             };
-            visit(c.i, c.j, c.all,
-                  span(near.points, c.points, last ? static_cast<std::uint32_t>(near.points.size()) : near.cells[k + 1].points),
-                  span(near.lines, c.lines, last ? static_cast<std::uint32_t>(near.lines.size()) : near.cells[k + 1].lines),
-                  span(near.triangles, c.triangles,
-                       last ? static_cast<std::uint32_t>(near.triangles.size()) : near.cells[k + 1].triangles));
+            visit(c.i, c.j, c.all, span(near.points, c.points, last ? near.points.size : near.cells[k + 1].points),
+                  span(near.lines, c.lines, last ? near.lines.size : near.cells[k + 1].lines),
+                  span(near.triangles, c.triangles, last ? near.triangles.size : near.cells[k + 1].triangles));
         }
     });
 }

@@ -91,14 +91,6 @@ bool EdgeCrossesBoxLines(const Point2d& min, const Point2d& max, const Point2d& 
 
 } // namespace
 
-bool ClosestApproachToAxis(const Point& a0, const Point& a1, AxisApproach& approach)
-{
-    if (!a0.ClosestPointToZAxis(a1, approach.q, approach.t))
-        return false;
-    approach.a = std::sqrt(approach.q.x * approach.q.x + approach.q.y * approach.q.y);
-    return true;
-}
-
 bool SegmentsIntersect2D(const Point2d& A, const Point2d& B, const Point2d& C, const Point2d& D)
 {
     const double den = (B.x - A.x) * (D.y - C.y) - (B.y - A.y) * (D.x - C.x);
@@ -138,12 +130,6 @@ bool PointInTriangle2D(const Point2d& t0, const Point2d& t1, const Point2d& t2, 
     return c == 0.0 || (c < 0.0) == (h + l <= 0.0);
 }
 
-bool SameSide2D(const Point2d& w, const Point2d& a, const Point2d& b, const Point2d& c)
-{
-    const Point2d e = c - b;
-    return Cross(e, w - b) * Cross(e, a - b) >= 0.0;
-}
-
 int BoxRegionCode(const Point2d& min, const Point2d& max, const Point2d& p)
 {
     const int column = p.x < min.x ? 0 : (p.x <= max.x ? 1 : 2);
@@ -171,14 +157,6 @@ bool TriangleBoxOverlap2D(const Point2d& min, const Point2d& max, const Point2d&
     }
     return EdgeCrossesBoxLines(min, max, t0, t1, a, b) || EdgeCrossesBoxLines(min, max, t0, t2, a, c) ||
            EdgeCrossesBoxLines(min, max, t1, t2, b, c);
-}
-
-void MergeContactNormal(Pointf& out, const Pointf& candidate)
-{
-    if (out.x == 0.0f && out.y == 0.0f && out.z == 0.0f)
-        out = candidate;
-    else if (candidate.z > out.z)
-        out = candidate;
 }
 
 } // namespace bv

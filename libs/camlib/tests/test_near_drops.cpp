@@ -140,6 +140,54 @@ TEST(NearDrops, EveryDropFromTheCopyIsTheGridsOwnToTheBit)
     EXPECT_GT(fromCopy, 0);
 }
 
+// A cell's list runs highest first, and the copy stops reading it where the
+// ball clears everything lower from anywhere along the chord. Here a tall
+// facet far off the chord comes first in the cell and a low ledge the ball's
+// flank rests on comes after it, at the cell's near edge: the copy must keep
+// the ledge, however near the edge of the ball's reach it lies and however
+// long the chord.
+TEST(NearDrops, TheCopyKeepsALowLedgeFiledAfterSomethingTallInItsCell)
+{
+    const bv::cl_cutter ball(1.5, 1.5, 1.5, 6, 1.5, 0);
+    const auto rectangle = [](double x0, double y0, double x1, double y1, double z) {
+        return std::vector<cltest::Tri>{{Point(x0, y0, z), Point(x1, y0, z), Point(x1, y1, z)},
+                                        {Point(x0, y0, z), Point(x1, y1, z), Point(x0, y1, z)}};
+    };
+    for (double off : {0.3, 0.9, 1.3, 1.45}) {
+        for (double length : {0.1, 0.6, 1.2}) {
+            std::vector<cltest::Tri> tris = rectangle(3.0, 5.0 + off, 8.0, 5.5 + off, 0.0);
+            for (const cltest::Tri& t : rectangle(3.0, 6.8, 8.0, 7.6, 4.0))
+                tris.push_back(t);
+            // Far off, so that the cells are wide enough to hold both.
+            tris.push_back({Point(150.0, 150.0, 0.0), Point(151.0, 150.0, 0.0), Point(150.0, 151.0, 0.0)});
+            const auto grid = cltest::MakeGrid(tris, 12.0);
+            int li, lj, ti, tj;
+            grid->CellOf(5.0, 5.0 + off, li, lj);
+            grid->CellOf(5.0, 6.8, ti, tj);
+            ASSERT_TRUE(li == ti && lj == tj) << "the ledge and the tall facet share a cell " << grid->GetCellX()
+                                              << " x " << grid->GetCellY();
+
+            ProjectedPoint restA(Point(5.0, 5.0, -10.0)), restB(Point(5.0 + length, 5.0, -10.0));
+            ASSERT_TRUE(grid->DropCutter(restA, ball, 0));
+            ASSERT_TRUE(grid->DropCutter(restB, ball, 0));
+            for (double below : {1e-4, 0.02, 0.3}) {
+                const double lowest = std::min(restA.p.z, restB.p.z) - below;
+                bv::cl_geometry::near_t near;
+                grid->Gather(near, Point(restA.p), Point(restB.p), ball, 0.05, lowest);
+                EXPECT_GT(near.triangles.size, 0u) << "off " << off << ", length " << length;
+                for (double t : {0.0, 0.3, 0.5, 1.0}) {
+                    const Point at = Point(restA.p) + (Point(restB.p) - Point(restA.p)) * t;
+                    ProjectedPoint want(Point(at.x, at.y, lowest)), got = want;
+                    EXPECT_TRUE(grid->DropCutter(want, ball, 0));
+                    grid->DropCutter(near, got, ball);
+                    EXPECT_TRUE(SameDrop(want, got))
+                        << "off " << off << ", length " << length << ", from " << below << " below, at " << t;
+                }
+            }
+        }
+    }
+}
+
 // The refinement reads each chord's drops from such a copy when its target is
 // a grid: through a target that is no grid it drops on the grid's cells every
 // time, and the two keep the same points to the bit.

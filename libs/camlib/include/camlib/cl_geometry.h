@@ -101,8 +101,17 @@ public:
             // Where the cell's entries of each kind begin in the lists below.
             std::uint32_t points, lines, triangles;
         };
+        // One kind's entries. The room is kept from segment to segment and
+        // written past the entries kept: an entry is copied before it is
+        // judged, and the judgement only moves the count on. Within a cell
+        // the judgements go either way at random, and a branch on each costs
+        // more than the copy.
+        struct copied_t {
+            std::vector<scan_t> room;
+            std::uint32_t size = 0;
+        };
         std::vector<cell_t> cells;
-        std::vector<scan_t> points, lines, triangles;
+        copied_t points, lines, triangles;
         // The disc in plan whose drops the copy answers, how far from its
         // middle their axes may stand, the lowest start height and the
         // largest cutter offset it was made for.
