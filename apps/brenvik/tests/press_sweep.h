@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <gtk/gtk.h>
 #include <wx/progdlg.h>
 #include <wx/thread.h>
 
@@ -89,6 +90,62 @@ inline void NoteTheCancel(CancelPlace& place, wxGenericProgressDialog* dialog)
     place.Set({area.x, area.y, area.width, area.height}, ServerWindowOf(dialog));
 }
 
+// What a run met, in order, each line with the milliseconds since the run
+// began: told with a verdict that failed, so that a failure seen once under
+// load says which frame the press met and what the windows answered after.
+class Timeline {
+public:
+    void Note(const std::string& line)
+    {
+        const auto since = std::chrono::steady_clock::now() - begun;
+        const long long us = std::chrono::duration_cast<std::chrono::microseconds>(since).count();
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "%8.3f ms ", static_cast<double>(us) / 1000.0);
+        std::lock_guard<std::mutex> guard(lock);
+        lines.push_back(stamp + std::string(wxThread::IsMain() ? "[GUI]    " : "[worker] ") + line);
+    }
+    std::string Text()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        return text;
+    }
+
+private:
+    std::chrono::steady_clock::time_point begun = std::chrono::steady_clock::now();
+    std::mutex lock;
+    std::vector<std::string> lines;
+};
+
+inline const char* MetName(PressMet met)
+{
+    switch (met) {
+    case PressMet::Nothing:
+        return "nothing in sight";
+    case PressMet::Greyed:
+        return "a greyed Cancel";
+    case PressMet::Live:
+        return "a live Cancel";
+    }
+    return "?";
+}
+
+// How the window's Cancel stands in the program and where it is, for the
+// timeline.
+inline std::string CancelState(wxGenericProgressDialog* dialog)
+{
+    wxWindow* cancel = dialog ? dialog->FindWindow(wxID_CANCEL) : nullptr;
+    if (!cancel)
+        return "no Cancel";
+    const wxRect area = cancel->GetScreenRect();
+    char text[128];
+    std::snprintf(text, sizeof text, "Cancel %s%s at %d,%d %dx%d", cancel->IsEnabled() ? "enabled" : "disabled",
+                  cancel->IsShownOnScreen() ? "" : " (not shown)", area.x, area.y, area.width, area.height);
+    return text;
+}
+
 // What one run met, shared with the hooks of the trees it made, which may
 // outlive the run.
 struct Run {
@@ -103,6 +160,7 @@ struct Run {
     std::atomic<int> windows{0};
     std::atomic<bool> pressed{false};
     std::atomic<bool> seenLive{false};
+    Timeline timeline;
     // The press mid-way is made once the screen shows the Cancel live, the
     // work held meanwhile: a run whose window came late, or was not yet
     // drawn, would otherwise press on nothing live on a slow machine, and
@@ -198,6 +256,11 @@ struct Run {
             break;
         }
         seenLive = met == PressMet::Live;
+        char line[160];
+        std::snprintf(line, sizeof line, "%s pressed on %d,%d %dx%d: met %s", PressName(door), area.x, area.y,
+                      area.width, area.height, MetName(met));
+        timeline.Note(line);
+        timeline.Note(hand.Seen());
         if (met == PressMet::Nothing)
             pressed = false;
     }
@@ -229,10 +292,12 @@ public:
           which(this->run->windows++), top(ServerWindowOf(dialog))
     {
         NoteTheCancel(this->run->place, dialog);
+        Note("shown");
     }
     ~Window() override
     {
         run->place.Clear(top);
+        Note("going");
         real.reset();
     }
     bool Update(int position, const std::wstring& message) override
@@ -248,24 +313,35 @@ public:
         const bool going = real->Update(position, message);
         NoteTheCancel(run->place, dialog);
         run->LookAt(dialog);
+        Note("told " + std::to_string(position) + " of " + std::to_string(maximum) + ", answered " +
+             (going ? "going" : "cancelled"));
         return going;
     }
     bool IsShown() const override { return real->IsShown(); }
     void Repaint() override { real->Repaint(); }
     bool Finishing(const std::wstring& message) override
     {
+        Note("told to finish");
         const bool going = real->Finishing(message);
         NoteTheCancel(run->place, dialog);
+        Note(std::string("finishing answered ") + (going ? "going: the result goes in" : "cancelled"));
         return going;
     }
     bool HandOver() override
     {
+        Note("told to hand over");
         const bool going = real->HandOver();
         NoteTheCancel(run->place, dialog);
+        Note(std::string("hand-over answered ") + (going ? "going" : "cancelled"));
         return going;
     }
 
 private:
+    void Note(const std::string& what)
+    {
+        run->timeline.Note("window " + std::to_string(which) + " " + what + "; " + CancelState(dialog));
+    }
+
     std::unique_ptr<ProgressWindow> real;
     std::shared_ptr<Run> run;
     wxGenericProgressDialog* dialog;
@@ -280,6 +356,9 @@ class Armed {
 public:
     explicit Armed(std::shared_ptr<Run> run) : run(std::move(run))
     {
+        for (const char* name : {"button-press-event", "button-release-event"})
+            hooks.emplace_back(name, g_signal_add_emission_hook(g_signal_lookup(name, GTK_TYPE_WIDGET), 0,
+                                                                &Armed::OnButton, this, nullptr));
         SetProgressWindowFactory([r = this->run](const std::wstring& title, const std::wstring& message,
                                                  int maximum, ProgressWindowStyle style) {
             return std::unique_ptr<ProgressWindow>(
@@ -305,6 +384,7 @@ public:
                 // A last step is 1 within rounding.
                 if (tree->GetFraction() + 1e-9 < r->fraction)
                     return;
+                r->timeline.Note("tree at " + std::to_string(tree->GetFraction()));
                 r->AwaitSight();
                 r->Press();
             });
@@ -312,6 +392,8 @@ public:
     }
     ~Armed()
     {
+        for (const auto& [name, id] : hooks)
+            g_signal_remove_emission_hook(g_signal_lookup(name, GTK_TYPE_WIDGET), id);
         bv::SetWhenAProgressIsMade(nullptr);
         SetProgressWindowFactory(nullptr);
     }
@@ -319,7 +401,28 @@ public:
     Armed& operator=(const Armed&) = delete;
 
 private:
+    // Each press and release of a mouse button the toolkit hands a widget
+    // while the run is armed, noted in the timeline: a press the screen took
+    // that never shows here never reached the window.
+    static gboolean OnButton(GSignalInvocationHint*, guint count, const GValue* params, gpointer self)
+    {
+        auto* armed = static_cast<Armed*>(self);
+        if (count >= 2 && G_VALUE_HOLDS_OBJECT(&params[0]) && G_VALUE_HOLDS_BOXED(&params[1])) {
+            GObject* widget = static_cast<GObject*>(g_value_get_object(&params[0]));
+            const auto* event = static_cast<const GdkEventButton*>(g_value_get_boxed(&params[1]));
+            char line[200];
+            std::snprintf(line, sizeof line, "the toolkit handed a %s at %.0f,%.0f to a %s%s",
+                          event->type == GDK_BUTTON_RELEASE ? "button's release" : "button's press", event->x_root,
+                          event->y_root, G_OBJECT_TYPE_NAME(widget),
+                          GTK_IS_WIDGET(widget) && !gtk_widget_is_sensitive(GTK_WIDGET(widget)) ? " (disabled)" : "");
+            armed->run->timeline.Note(line);
+        }
+        // Stays until the run is disarmed.
+        return TRUE;
+    }
+
     std::shared_ptr<Run> run;
+    std::vector<std::pair<const char*, gulong>> hooks;
 };
 
 }  // namespace press_sweep
@@ -406,7 +509,8 @@ inline int SweepPresses(const SweptCommand& command, LastFramePress door)
                 presses += run->pressed ? 1 : 0;
                 if (run->pressed && run->seenLive) {
                     ++live;
-                    EXPECT_FALSE(in) << "a press on a Cancel shown live let the result in";
+                    EXPECT_FALSE(in) << "a press on a Cancel shown live let the result in; what the run met:\n"
+                                     << run->timeline.Text();
                 }
             }
     std::printf("%s, %s: %d runs, %d presses, %d on a live Cancel\n", command.what.c_str(), PressName(door), runs,

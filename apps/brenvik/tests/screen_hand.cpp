@@ -3,6 +3,7 @@
 #include "server_press.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <gdk/gdk.h>
 
@@ -109,6 +110,25 @@ ScreenHand::~ScreenHand()
         XCloseDisplay(Of(display_));
 }
 
+void ScreenHand::NoteThePointer(unsigned long top)
+{
+    Display* display = Of(display_);
+    // A client that holds the pointer gets the press wherever it is made.
+    const int grab = XGrabPointer(display, DefaultRootWindow(display), False, ButtonPressMask, GrabModeAsync,
+                                  GrabModeAsync, 0, 0, CurrentTime);
+    if (grab == GrabSuccess)
+        XUngrabPointer(display, CurrentTime);
+    ::Window root = 0, child = 0;
+    int x = 0, y = 0, inX = 0, inY = 0;
+    unsigned buttons = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &inX, &inY, &buttons);
+    char text[200];
+    std::snprintf(text, sizeof text, "before the press the pointer was at %d,%d over window 0x%lx (pressed: 0x%lx), "
+                  "buttons 0x%x, %s", x, y, child, top, buttons,
+                  grab == GrabSuccess ? "no client held it" : "another client held it");
+    seen_ = text;
+}
+
 PressMet ScreenHand::Click(const ScreenArea& area, unsigned long top) { return Press(area, top, Door::Click); }
 
 PressMet ScreenHand::Escape(const ScreenArea& area, unsigned long top) { return Press(area, top, Door::Escape); }
@@ -117,6 +137,7 @@ PressMet ScreenHand::Close(const ScreenArea& area, unsigned long top) { return P
 
 PressMet ScreenHand::Press(const ScreenArea& area, unsigned long top, Door door)
 {
+    seen_.clear();
     Display* display = Of(display_);
     if (!display || area.width <= 0 || area.height <= 0)
         return PressMet::Nothing;
@@ -137,6 +158,7 @@ PressMet ScreenHand::Press(const ScreenArea& area, unsigned long top, Door door)
     const bool live = image && image->red_mask && image->green_mask && image->blue_mask && Darkest(image) < 100;
     if (image)
         XDestroyImage(image);
+    NoteThePointer(top);
     switch (door) {
     case Door::Click:
         XTestFakeMotionEvent(display, -1, area.x + area.width / 2, area.y + area.height / 2, 0);
@@ -144,7 +166,10 @@ PressMet ScreenHand::Press(const ScreenArea& area, unsigned long top, Door door)
         XTestFakeButtonEvent(display, 1, False, 0);
         break;
     case Door::Escape: {
-        XSetInputFocus(display, top, RevertToParent, CurrentTime);
+        // When the window goes the focus goes back to the pointer, as the
+        // display started: the root window would keep it for the tests that
+        // use the display after this one.
+        XSetInputFocus(display, top, RevertToPointerRoot, CurrentTime);
         const KeyCode escape = XKeysymToKeycode(display, XK_Escape);
         XTestFakeKeyEvent(display, escape, True, 0);
         XTestFakeKeyEvent(display, escape, False, 0);

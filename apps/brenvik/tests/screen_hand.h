@@ -9,6 +9,8 @@
 // a window gone, or going, between the program's note of the area and the
 // press would otherwise take a click, or be looked at, in its place.
 
+#include <string>
+
 struct ScreenArea {
     int x = 0, y = 0, width = 0, height = 0;
 };
@@ -40,9 +42,15 @@ public:
     // The close box of `top`, as the window manager tells a program of it.
     PressMet Close(const ScreenArea& area, unsigned long top);
 
+    // Where the pointer was before the last press, and whether a client held
+    // it then, in words.
+    const std::string& Seen() const { return seen_; }
+
 private:
     enum class Door { Click, Escape, CloseBox };
+    void NoteThePointer(unsigned long top);
     PressMet Press(const ScreenArea& area, unsigned long top, Door door);
 
     void* display_ = nullptr;
+    std::string seen_;
 };

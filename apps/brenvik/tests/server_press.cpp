@@ -34,7 +34,8 @@ void TypeEscapeOnTheServer(wxWindow* top)
 {
     Display* display = ProgramsDisplay();
     if (const ::Window window = ServerWindowOf(top))
-        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        // Back to the pointer, as the display started, when the window goes.
+        XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
     const KeyCode escape = XKeysymToKeycode(display, XK_Escape);
     XTestFakeKeyEvent(display, escape, True, 0);
     XTestFakeKeyEvent(display, escape, False, 0);

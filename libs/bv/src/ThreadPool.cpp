@@ -148,6 +148,11 @@ void ThreadPool::Stop(bool waitFirst)
     s.finished = true;
 }
 
+bool ThreadPool::Stopping() const
+{
+    return state_->stopping;
+}
+
 int ThreadPool::ChunkSize(int n, int workers, int chunk)
 {
     if (chunk > 0)

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -155,10 +154,12 @@ TEST(ThreadPool, StopWithoutWaitingDropsQueuedJobs)
     for (int i = 0; i < 10; ++i)
         pool.AddJob([&] { ++queuedRan; });
 
+    EXPECT_FALSE(pool.Stopping());
     std::thread stopper([&] { pool.Stop(false); });
-    // Let Stop mark the pool as stopping before the running jobs end; nothing
-    // public shows that moment, so the wait is generous for a loaded machine.
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The running jobs end only once Stop has closed the queue, however
+    // the threads are scheduled.
+    while (!pool.Stopping())
+        std::this_thread::yield();
     gate.set_value();
     stopper.join();
     EXPECT_EQ(queuedRan, 0);
@@ -191,22 +192,33 @@ TEST(ThreadPool, WaitCoversJobsQueuedByJobs)
 TEST(ThreadPool, BodyExceptionReachesTheCaller)
 {
     bv::ThreadPool pool(2);
+    // One worker is held by a job of its own, so the loop's ranges run one
+    // after another on the other, in order: the failing first range, then
+    // every later one, which must be skipped. The first range queues the
+    // job that lets the held worker go, behind all of them.
+    std::atomic<bool> holding{false};
+    std::atomic<bool> letGo{false};
+    pool.AddJob([&] {
+        holding = true;
+        while (!letGo)
+            std::this_thread::yield();
+    });
+    while (!holding)
+        std::this_thread::yield();
     std::atomic<int> ranges{0};
     try {
         pool.ParallelFor(1000, [&](int s, int) {
             ++ranges;
-            if (s == 0)
+            if (s == 0) {
+                pool.AddJob([&] { letGo = true; });
                 throw std::length_error("too long");
-            // Slow enough that the whole loop would take a second if the
-            // failure did not stop it, however the workers are scheduled.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
         }, 1);
         FAIL() << "ParallelFor swallowed the exception";
     } catch (const std::length_error& e) {
         EXPECT_STREQ(e.what(), "too long");
     }
-    // Ranges not yet started when the first one failed were skipped.
-    EXPECT_LT(ranges, 1000);
+    EXPECT_EQ(ranges, 1) << "ranges not yet started when the first one failed are skipped";
 
     // Only the first of several exceptions is kept, and the pool stays usable.
     EXPECT_THROW(pool.ParallelFor(50, [](int, int) { throw bv::progress_exception(); }, 1),

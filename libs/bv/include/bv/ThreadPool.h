@@ -34,6 +34,9 @@ public:
     // Stops and joins the workers, after waiting for the queue when asked.
     // Jobs no worker had taken are never run. The second call does nothing.
     void Stop(bool waitFirst = true);
+    // True from the moment Stop no longer lets a worker take a job: what is
+    // still queued then is never run, whether or not Stop has returned.
+    bool Stopping() const;
 
     // Calls body(start, end) over consecutive half-open ranges covering
     // [0, n) on the workers and returns when all have run. n == 1 runs on the
