@@ -251,29 +251,41 @@ TEST(EdgeBoxTree, ContactCountAgreesWithALoopOverEveryPair)
         }
 }
 
-// Nested rings find their nesting with a stray ring far away as without it:
-// the odd rule fills every other gap between concentric squares.
-TEST(EdgeBoxTree, NestingOfConcentricSquaresIgnoresAStrayRing)
+namespace {
+
+// Squares nested about the origin, a stray square `far` out or none: square
+// 2k + 1 (counting from the innermost, 0) has square 2k as its hole, and the
+// stray stands alone.
+void ExpectConcentricSquaresFollowTheOddRule(std::size_t squares, double far)
 {
-    for (const double far : {0.0, 1e8}) {
-        SCOPED_TRACE(far);
+    for (const double stray : {0.0, far}) {
+        SCOPED_TRACE(stray);
         std::vector<std::vector<Point>> rings;
-        for (int k = 1; k <= 50; ++k)
-            rings.push_back(Square(-0.1 * k, -0.1 * k, 0.2 * k));
-        if (far > 0)
-            rings.push_back(Square(far, far, 1));
+        for (std::size_t k = 1; k <= squares; ++k)
+            rings.push_back(Square(-0.1 * static_cast<double>(k), -0.1 * static_cast<double>(k),
+                                   0.2 * static_cast<double>(k)));
+        if (stray > 0)
+            rings.push_back(Square(stray, stray, 1));
         const auto filing = bv::extrusion_detail::FileRings(rings, nullptr);
         ASSERT_TRUE(filing);
         const auto regions = bv::extrusion_detail::OddRuleRegions(rings, *filing, nullptr);
         ASSERT_TRUE(regions);
-        // From the outside in: square 50 with square 49 as its hole, and so on.
         std::set<std::vector<std::size_t>> expected;
-        for (std::size_t k = 0; k < 25; ++k)
-            expected.insert({49 - 2 * k, 48 - 2 * k});
-        if (far > 0)
-            expected.insert({50});
+        for (std::size_t k = 0; k < squares / 2; ++k)
+            expected.insert({2 * k + 1, 2 * k});
+        if (stray > 0)
+            expected.insert({squares});
         EXPECT_EQ(std::set<std::vector<std::size_t>>(regions->begin(), regions->end()), expected);
     }
+}
+
+}  // namespace
+
+// Nested rings find their nesting with a stray ring far away as without it:
+// the odd rule fills every other gap between concentric squares.
+TEST(EdgeBoxTree, NestingOfConcentricSquaresIgnoresAStrayRing)
+{
+    ExpectConcentricSquaresFollowTheOddRule(50, 1e8);
 }
 
 // Holes drawn on a common baseline: each hole's leftmost point lies at the
@@ -382,24 +394,5 @@ TEST(EdgeBoxTree, ATreeOfManySortedPiecesFindsThePairsASweepFinds)
 // square 2k as its hole, with a stray square far away or without.
 TEST(EdgeBoxTree, NestingOfManyConcentricSquaresFollowsTheOddRule)
 {
-    constexpr std::size_t kSquares = 70000;
-    for (const double far : {0.0, 1e7}) {
-        SCOPED_TRACE(far);
-        std::vector<std::vector<Point>> rings;
-        for (std::size_t k = 1; k <= kSquares; ++k)
-            rings.push_back(Square(-0.1 * static_cast<double>(k), -0.1 * static_cast<double>(k),
-                                   0.2 * static_cast<double>(k)));
-        if (far > 0)
-            rings.push_back(Square(far, far, 1));
-        const auto filing = bv::extrusion_detail::FileRings(rings, nullptr);
-        ASSERT_TRUE(filing);
-        const auto regions = bv::extrusion_detail::OddRuleRegions(rings, *filing, nullptr);
-        ASSERT_TRUE(regions);
-        std::set<std::vector<std::size_t>> expected;
-        for (std::size_t k = 0; k < kSquares / 2; ++k)
-            expected.insert({2 * k + 1, 2 * k});
-        if (far > 0)
-            expected.insert({kSquares});
-        EXPECT_EQ(std::set<std::vector<std::size_t>>(regions->begin(), regions->end()), expected);
-    }
+    ExpectConcentricSquaresFollowTheOddRule(70000, 1e7);
 }
