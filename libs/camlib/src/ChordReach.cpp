@@ -61,6 +61,23 @@ double ChordReach::WhereToSplit(const Point& a, const Point& b, std::span<const 
     // where it does not hold, the next higher at a nearer point.
     std::size_t level = 0;
     while (StepsOn(at, reached, length)) {
+        // A known point whose stretch meets what is vouched for so far
+        // carries it on as a look would, without a drop: of those, the one
+        // that carries it farthest.
+        double carried = at + (tolerance_ - reached);
+        const Known* farthest = nullptr;
+        for (const Known& k : known) {
+            const double s = k.t * length, stretch = tolerance_ - k.reach;
+            if (s > at && stretch > 0.0 && s - stretch <= at + (tolerance_ - reached) && s + stretch > carried) {
+                carried = s + stretch;
+                farthest = &k;
+            }
+        }
+        if (farthest != nullptr) {
+            at = farthest->t * length;
+            reached = farthest->reach;
+            continue;
+        }
         for (;; ++level) {
             const double next = at + (tolerance_ - reached) + (tolerance_ - levels_[level]);
             // A known point near enough answers for the look: the reach

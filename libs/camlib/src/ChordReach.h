@@ -27,7 +27,8 @@ class DropCutterTarget;
 // The cutter moved in by s all round lies inside the cutter lifted by s, so
 // where the whole cutter, dropped over a point of the move, rests at most s
 // above it, the reach there is at most s: the drops the caller made on the
-// move already answer the looks near them without a drop of their own.
+// move vouch for it as looks do, and answer the looks near them without a
+// drop of their own.
 class ChordReach {
 public:
     // z0 is the lowest tip height the target's drops start from.
@@ -50,7 +51,8 @@ public:
     // target by more than half the tolerance, but no nearer an end than a
     // quarter of the way, so that each split shortens both parts. Negative
     // when the cutter keeps within the tolerance all along. `known` holds
-    // points whose reach the caller has found, in order along the move.
+    // points whose reach the caller has found, in order along the move; the
+    // move is looked at only where they leave it unvouched for.
     // `drops`, when given, drops onto the target along this move.
     double WhereToSplit(const Point& a, const Point& b, std::span<const Known> known = {},
                         const NearDrops* drops = nullptr) const;

@@ -345,7 +345,7 @@ struct ListRefiner {
         // whole depth straight down there.
         const double depth = plumbDepth ? chordDepth : chordDepth * std::hypot(d, zb - za) / d;
         // Every drop below, but a split's, is made along this chord from no
-        // lower than the tolerance below its lower end, by the cutter or by
+        // lower than its lower end, by the cutter or by
         // it shrunk by up to the tolerance, through a copy of what lies near
         // the chord. The copy costs about one drop onto the target: a chord
         // looked at only at its midpoint, or not at all, drops there.
@@ -353,19 +353,19 @@ struct ListRefiner {
         const int looks = (w.hasMid ? 0 : 1) + (d > quarterLength ? 2 : 0) +
                           (chordReach.LooksAlong(Point(A.p), Point(B.p)) ? 2 : 0);
         if (looks > 1)
-            drops.Narrow(Point(A.p), Point(B.p), cutter, reach, std::min(za, zb) - reach);
-        // The points looked at are dropped from the tolerance below the chord:
-        // only a surface higher than that says anything of it, and a drop
-        // from there passes over everything lower. A point left below is
+            drops.Narrow(Point(A.p), Point(B.p), cutter, reach, std::min(za, zb));
+        // The points looked at are dropped from the chord: only a surface
+        // higher than the chord splits it or bounds the reach along it, and a
+        // drop from there passes over everything lower. A point left below is
         // dropped in full where it joins the list.
         bool mInFull = true, q1InFull = true, q3InFull = true;
-        ProjectedPoint m = w.hasMid ? w.mid : MidpointAbove(drops, A, B, (za + zb) / 2.0 - reach, mInFull);
+        ProjectedPoint m = w.hasMid ? w.mid : MidpointAbove(drops, A, B, (za + zb) / 2.0, mInFull);
         bool split = static_cast<double>(m.p.z) - (za + zb) / 2.0 > depth;
         ProjectedPoint q1, q3;
         bool quarters = false;
         if (!split && d > quarterLength) {
-            q1 = MidpointAbove(drops, A, m, (3.0 * za + zb) / 4.0 - reach, q1InFull);
-            q3 = MidpointAbove(drops, m, B, (za + 3.0 * zb) / 4.0 - reach, q3InFull);
+            q1 = MidpointAbove(drops, A, m, (3.0 * za + zb) / 4.0, q1InFull);
+            q3 = MidpointAbove(drops, m, B, (za + 3.0 * zb) / 4.0, q3InFull);
             quarters = true;
             split = static_cast<double>(q1.p.z) - (3.0 * za + zb) / 4.0 > depth ||
                     static_cast<double>(q3.p.z) - (za + 3.0 * zb) / 4.0 > depth;
