@@ -55,7 +55,9 @@ constexpr const char* kUnreadText = "<text>";
 constexpr const char* kUnreadImage = "<image>";
 constexpr const char* kUnreadForeign = "<foreignObject>";
 constexpr const char* kUnreadUse = "<use> whose target cannot be drawn";
-constexpr const char* kUnreadInError = "path or points with data in error";
+// SVG draws a path or points list up to its first error, as the parser
+// leaves it; what follows the error is named.
+constexpr const char* kUnreadInError = "path or points data after an error";
 constexpr const char* kUnreadEntity = "XML entity reference not expanded";
 constexpr const char* kUnreadStyleTransform = "style sheet rule with a transform not read";
 constexpr const char* kUnreadUnknown = ">, which SVG does not draw, and the shapes in it";
@@ -428,13 +430,6 @@ bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, st
         unread[kUnreadStyleTransform] += static_cast<std::size_t>(image->styleTransformsNotRead);
     for (NSVGshape* shape = image->shapes; shape; shape = shape->next, ++shapeIndex) {
         const int line = shapeIndex < lines.size() && lines[shapeIndex].first == shape ? lines[shapeIndex].second : 0;
-        // The part of an element in error before its error is no shape the
-        // drawing meant; the element is named instead.
-        if (shape->flags & NSVG_FLAGS_IN_ERROR) {
-            for (NSVGpath* path = shape->paths; path; path = path->next)
-                ++done;
-            continue;
-        }
         for (NSVGpath* path = shape->paths; path; path = path->next) {
             ++done;
             const bool meets = !path->closed && path->npts >= 4 &&
