@@ -215,8 +215,9 @@ void FlipY(CPolyline& polyline, double height)
 
 namespace {
 
-// The text between two looks at the cancel while it is parsed.
-constexpr std::size_t kParsePieceBytes = std::size_t(1) << 20;
+// The text between two looks at the cancel while it is parsed: a megabyte
+// of small shapes (50,000 washers) took half a second.
+constexpr std::size_t kParsePieceBytes = std::size_t(1) << 18;
 
 // As nsvgParse, but the text goes to the library's scanner a piece at a time,
 // with a look at the cancel between pieces: one call over a large file would
@@ -334,6 +335,8 @@ NSVGimage* ParseSvgInPieces(std::vector<char>& text, double dpi, const std::shar
     parser->cbData = &noting;
     nsvg__prepareUse(parser.get(), s);
     nsvg__prepareStyles(parser.get(), s);
+    if (progress)
+        progress->CheckCancel();
     const auto parse = [&](std::size_t from, std::size_t to) {
         const char end = s[to];
         s[to] = '\0';
