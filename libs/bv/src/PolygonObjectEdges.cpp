@@ -400,11 +400,14 @@ bool SameShape(const CPolylinef& a, const CPolylinef& b, double tolerance)
 void CarryEdgeUUIDs(const std::vector<PolygonEdge>& old, std::vector<PolygonEdge>& fresh, double tolerance,
                     bv::progress* progress)
 {
+    bv::detail::PollEvery poll = PointPoll(progress);
     // Unchanged edges come back in the same places; check that first.
     if (old.size() == fresh.size()) {
         bool all = true;
-        for (std::size_t i = 0; i < old.size() && all; ++i)
+        for (std::size_t i = 0; i < old.size() && all; ++i) {
+            poll.Done(ChainWork(static_cast<std::size_t>(old[i].polyline.Size())));
             all = SameShape(old[i].polyline, fresh[i].polyline, tolerance);
+        }
         if (all) {
             for (std::size_t i = 0; i < old.size(); ++i)
                 fresh[i].uuid = old[i].uuid;
@@ -422,6 +425,7 @@ void CarryEdgeUUIDs(const std::vector<PolygonEdge>& old, std::vector<PolygonEdge
     std::vector<Entry> sorted;
     sorted.reserve(old.size());
     for (std::size_t i = 0; i < old.size(); ++i) {
+        poll.Done(ChainWork(static_cast<std::size_t>(old[i].polyline.Size())));
         const BoundingBox box = old[i].polyline.GetBoundingBox();
         if (box.IsValid())
             sorted.push_back({box.min.x, i, box});
@@ -429,16 +433,18 @@ void CarryEdgeUUIDs(const std::vector<PolygonEdge>& old, std::vector<PolygonEdge
     std::sort(sorted.begin(), sorted.end(),
               [](const Entry& a, const Entry& b) { return a.minX < b.minX || (a.minX == b.minX && a.index < b.index); });
     bv::detail::NearCornerRanks near(tolerance);
-    for (std::size_t k = 0; k < sorted.size(); ++k)
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+        poll.Done(ChainWork(0));
         near.Add(sorted[k].box.min, sorted[k].box.max, static_cast<uint32_t>(k));
+    }
     std::vector<char> taken(old.size(), 0);
     const auto close = [&](const Point& a, const Point& b) {
         return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
                std::fabs(a.z - b.z) <= tolerance;
     };
     for (std::size_t e = 0; e < fresh.size(); ++e) {
-        Poll(progress, e);
         PolygonEdge& edge = fresh[e];
+        poll.Done(ChainWork(static_cast<std::size_t>(edge.polyline.Size())));
         const BoundingBox box = edge.polyline.GetBoundingBox();
         if (!box.IsValid())
             continue;
