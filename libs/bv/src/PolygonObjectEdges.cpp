@@ -8,6 +8,7 @@
 #include "EdgeScale.h"
 #include "FlatJunctionPairs.h"
 #include "NearCornerRanks.h"
+#include "PolylineDuplicatesPolled.h"
 #include "bv/PollEvery.h"
 #include "bv/PolygonObject.h"
 #include "bv/VertexHash.h"
@@ -207,7 +208,10 @@ void JoinEdgeChains(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& lo
 {
     const bv::detail::EdgeScale scale({&chains});
     const double weld = scale.AtPrecision(kChainWeld);
-    RemoveDuplicatePolylines3d(chains, weld);
+    bv::detail::RemoveDuplicatePolylines3dPolled(chains, weld, [progress] {
+        if (progress)
+            progress->CheckCancel();
+    });
     VertexHash hash(weld, 5000);
     std::map<std::int64_t, int> pairVertex;
     std::vector<ChainRecord> records;
