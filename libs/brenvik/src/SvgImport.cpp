@@ -55,7 +55,9 @@ constexpr const char* kUnreadText = "<text>";
 constexpr const char* kUnreadImage = "<image>";
 constexpr const char* kUnreadForeign = "<foreignObject>";
 constexpr const char* kUnreadUse = "<use> whose target cannot be drawn";
-constexpr const char* kUnreadInError = "path or points with data in error";
+// SVG draws a path or points list up to its first error, as the parser
+// leaves it; what follows the error is named.
+constexpr const char* kUnreadInError = "path or points data after an error";
 constexpr const char* kUnreadEntity = "XML entity reference not expanded";
 constexpr const char* kUnreadStyleTransform = "style sheet rule with a transform not read";
 constexpr const char* kUnreadUnknown = ">, which SVG does not draw, and the shapes in it";
@@ -213,8 +215,9 @@ void FlipY(CPolyline& polyline, double height)
 
 namespace {
 
-// The text between two looks at the cancel while it is parsed.
-constexpr std::size_t kParsePieceBytes = std::size_t(1) << 20;
+// The text between two looks at the cancel while it is parsed: a megabyte
+// of small shapes (50,000 washers) took half a second.
+constexpr std::size_t kParsePieceBytes = std::size_t(1) << 18;
 
 // As nsvgParse, but the text goes to the library's scanner a piece at a time,
 // with a look at the cancel between pieces: one call over a large file would
@@ -332,6 +335,8 @@ NSVGimage* ParseSvgInPieces(std::vector<char>& text, double dpi, const std::shar
     parser->cbData = &noting;
     nsvg__prepareUse(parser.get(), s);
     nsvg__prepareStyles(parser.get(), s);
+    if (progress)
+        progress->CheckCancel();
     const auto parse = [&](std::size_t from, std::size_t to) {
         const char end = s[to];
         s[to] = '\0';
@@ -428,13 +433,6 @@ bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, st
         unread[kUnreadStyleTransform] += static_cast<std::size_t>(image->styleTransformsNotRead);
     for (NSVGshape* shape = image->shapes; shape; shape = shape->next, ++shapeIndex) {
         const int line = shapeIndex < lines.size() && lines[shapeIndex].first == shape ? lines[shapeIndex].second : 0;
-        // The part of an element in error before its error is no shape the
-        // drawing meant; the element is named instead.
-        if (shape->flags & NSVG_FLAGS_IN_ERROR) {
-            for (NSVGpath* path = shape->paths; path; path = path->next)
-                ++done;
-            continue;
-        }
         for (NSVGpath* path = shape->paths; path; path = path->next) {
             ++done;
             const bool meets = !path->closed && path->npts >= 4 &&

@@ -1,10 +1,12 @@
 // SVG drawings read as the SVG standard draws them, or what is not drawn
 // named: each small drawing's outlines against figures worked out by hand.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -39,7 +41,7 @@ struct DrawnCase {
 };
 
 const char* const kUse = "<use> whose target cannot be drawn";
-const char* const kInError = "path or points with data in error";
+const char* const kInError = "path or points data after an error";
 
 std::vector<DrawnCase> DrawnCases()
 {
@@ -226,14 +228,18 @@ std::vector<DrawnCase> DrawnCases()
          100,
          {{100, 5, 25}, {200, 50, 10}, {4, 61, 61}, {4, 72, 72}, {100, 90, 47.5}},
          {{"style sheet rule with a transform not read", 2}}},
-        // Data in error: left out and named, never drawn with a vertex made up or skipped.
-        {"data in error is named",
+        // Data in error: drawn up to the error, as SVG draws it (a polygon of the points before it, the
+        // subpaths closed before it, the one it cuts short left open), never with a vertex made up or
+        // skipped; each element named.
+        {"data in error is drawn up to the error and named",
          MmPage(R"svg(<polygon points="10,10 50,10 50,50 junk"/><path d="M10 10 L60 10 L60 nan L10 60 Z"/>)svg"
                 R"svg(<path d="M1 1 L2 2 3"/><path d="L5 5"/><path d="M0 0 a1 1 0 2 0 4 4"/>)svg"
+                R"svg(<path d="M10 60 h20 v20 h-20 z m40 0 h5 v5 k 1 1"/><polyline points="60,20 90,20 90,50 x"/>)svg"
                 R"svg(<rect x="70" y="70" width="10" height="10"/>)svg"),
          100,
-         {{100, 75, 75}},
-         {{kInError, 5}}},
+         {{400, 20, 70}, {800, 110.0 / 3, 70.0 / 3}, {100, 75, 75}},
+         {{kInError, 7}},
+         4},
         // Points of an odd count of numbers: the last is dropped and the shape drawn (a square with a
         // triangular hole, a triangle closed by its ends meeting, an open line).
         {"odd coordinates drop the last",
@@ -429,6 +435,138 @@ TEST(SvgAsDrawn, EntitiesThatMultiplyAreBoundedAndNamed)
 
 // A document may declare more entities than are read (256): those past them
 // are no entities, their references left as text, and those read draw.
+// Data cut short by an error anywhere in it - before the first command, inside a command's numbers, just
+// after a close, in a points list after an odd count - over paths of several subpaths and polygons: the
+// closed outlines are those SVG draws, the subpaths closed before the error and a polygon of the whole
+// pairs before it (three or more), worked out from the tokens written, and the element is named once.
+TEST(SvgAsDrawn, DataCutShortByAnErrorIsDrawnUpToIt)
+{
+    struct Expected {
+        std::vector<ExpectedRing> rings;
+        std::size_t open = 0;
+    };
+    // A convex polygon of `n` corners round the centre of cell `cell` (15 mm cells, 6 to a row).
+    const auto corners = [](std::mt19937& random, int cell, int n) {
+        // Each corner somewhere in the first half of its own share of the turn: none are one.
+        std::uniform_real_distribution<double> within(0, kPi / n);
+        std::vector<double> angles;
+        for (int i = 0; i < n; ++i)
+            angles.push_back(2 * kPi * i / n + within(random));
+        std::vector<std::pair<double, double>> out;
+        for (const double a : angles)
+            // As written, to the thousandth.
+            out.emplace_back(std::round((8 + 15 * (cell % 6) + 5 * std::cos(a)) * 1000) / 1000,
+                             std::round((8 + 15 * (cell / 6) + 5 * std::sin(a)) * 1000) / 1000);
+        return out;
+    };
+    const auto ringOf = [](const std::vector<std::pair<double, double>>& c) {
+        double twice = 0, sx = 0, sy = 0;
+        for (std::size_t i = 0; i < c.size(); ++i) {
+            const auto [ax, ay] = c[i];
+            const auto [bx, by] = c[(i + 1) % c.size()];
+            const double cross = ax * by - bx * ay;
+            twice += cross;
+            sx += (ax + bx) * cross;
+            sy += (ay + by) * cross;
+        }
+        return ExpectedRing{std::fabs(twice) / 2, sx / (3 * twice), sy / (3 * twice)};
+    };
+    const char* const junk[] = {"x", "nan", "#", "k"};
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        const auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+        std::string body;
+        Expected expected;
+        int cell = 0;
+        const int elements = pick(1, 3);
+        for (int e = 0; e < elements; ++e) {
+            const bool polygon = pick(0, 1) == 1;
+            // Tokens, and for each the corners of the outline it completes (a close) or the subpath it
+            // makes drawable (its first whole segment).
+            std::vector<std::string> tokens;
+            std::vector<std::vector<std::pair<double, double>>> closes(1), opens(1);
+            const auto number = [&](double v) {
+                tokens.push_back(fmt::format("{:.3f}", v));
+                closes.emplace_back();
+                opens.emplace_back();
+            };
+            const auto word = [&](const char* w) {
+                tokens.emplace_back(w);
+                closes.emplace_back();
+                opens.emplace_back();
+            };
+            if (polygon) {
+                const auto c = corners(random, cell++, pick(3, 7));
+                for (std::size_t i = 0; i < c.size(); ++i) {
+                    number(c[i].first);
+                    number(c[i].second);
+                    // The pairs so far, once three: the polygon drawn when the error follows.
+                    if (i >= 2)
+                        closes.back().assign(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(i + 1));
+                }
+            } else {
+                for (int sub = pick(1, 3); sub > 0; --sub) {
+                    const auto c = corners(random, cell++, pick(3, 6));
+                    word("M");
+                    number(c[0].first);
+                    number(c[0].second);
+                    for (std::size_t i = 1; i < c.size(); ++i) {
+                        if (i == 1 || pick(0, 1) == 1)
+                            word("L");
+                        number(c[i].first);
+                        number(c[i].second);
+                        if (i == 1)
+                            opens.back() = c;
+                    }
+                    word("Z");
+                    closes.back() = c;
+                }
+            }
+            const std::size_t at = static_cast<std::size_t>(pick(0, static_cast<int>(tokens.size())));
+            std::string data;
+            std::vector<std::pair<double, double>> polygonDrawn;
+            std::size_t begun = 0, closed = 0;
+            for (std::size_t t = 0; t <= tokens.size(); ++t) {
+                if (t == at)
+                    data += std::string(junk[pick(0, 3)]) + " ";
+                if (t == tokens.size())
+                    break;
+                data += tokens[t] + " ";
+                if (t >= at)
+                    continue;
+                if (!opens[t + 1].empty())
+                    ++begun;
+                if (!closes[t + 1].empty()) {
+                    if (polygon) {
+                        polygonDrawn = closes[t + 1];
+                    } else {
+                        expected.rings.push_back(ringOf(closes[t + 1]));
+                        ++closed;
+                    }
+                }
+            }
+            if (polygon && !polygonDrawn.empty())
+                expected.rings.push_back(ringOf(polygonDrawn));
+            expected.open += begun - closed;
+            body += polygon ? "<polygon points=\"" + data + "\"/>" : "<path d=\"" + data + "\"/>";
+        }
+        SCOPED_TRACE(body);
+        std::sort(expected.rings.begin(), expected.rings.end(),
+                  [](const ExpectedRing& a, const ExpectedRing& b) { return a.cx != b.cx ? a.cx < b.cx : a.cy < b.cy; });
+        const svgtest::Reading r = ReadInPageFrame(MmPage(body), 100);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.leftOut.unread, (std::map<std::string, std::size_t>{{kInError, elements}}));
+        EXPECT_EQ(r.open, expected.open);
+        ASSERT_EQ(r.rings.size(), expected.rings.size());
+        for (std::size_t i = 0; i < r.rings.size(); ++i) {
+            EXPECT_NEAR(r.rings[i].area, expected.rings[i].area, 1e-6 * expected.rings[i].area);
+            EXPECT_NEAR(r.rings[i].cx, expected.rings[i].cx, 1e-6);
+            EXPECT_NEAR(r.rings[i].cy, expected.rings[i].cy, 1e-6);
+        }
+    }
+}
+
 TEST(SvgAsDrawn, EntitiesPastTheMostReadAreLeftAsText)
 {
     std::string doctype = "<!DOCTYPE svg [";

@@ -50,7 +50,13 @@ std::vector<EdgeKey> SelectEdges(const std::vector<Triple>& triangles, const std
     std::vector<EdgeKey> selected;
     std::vector<OneSidedEdge> oneSided;
     EdgeTable table(triangles, vertices.size());
+    if (progress)
+        progress->CheckCancel();
+    // Millions of edges take a good part of a second: a look every so many.
+    std::size_t seen = 0;
     table.ForEachEdge([&](EdgeKey key, const std::vector<uint32_t>& tris) {
+        if (progress && ++seen % 16384 == 0)
+            progress->CheckCancel();
         uint32_t t[2] = {0, 0};
         int count = 0;
         for (uint32_t tri : tris) {

@@ -8,6 +8,8 @@
 #include "EdgeScale.h"
 #include "FlatJunctionPairs.h"
 #include "NearCornerRanks.h"
+#include "PolylineDuplicatesPolled.h"
+#include "bv/PollEvery.h"
 #include "bv/PolygonObject.h"
 #include "bv/VertexHash.h"
 #include "bv/progress.h"
@@ -31,11 +33,32 @@ constexpr double kSameEdge = 0.0025;
 constexpr uint32_t kNoPiece = UINT32_MAX;
 // Chains, records or edges between two looks at the cancel.
 constexpr std::size_t kPollEvery = 4096;
+// Points of chains walked between two looks: a few thousand chains of a
+// thousand points each (concentric circles) took a good part of a second.
+constexpr std::size_t kPointsPerPoll = std::size_t(1) << 16;
 
 void Poll(bv::progress* progress, std::size_t done)
 {
     if (progress && done % kPollEvery == 0)
         progress->CheckCancel();
+}
+
+// A look every so many points of the chains walked, and every so many chains.
+bv::detail::PollEvery PointPoll(bv::progress* progress)
+{
+    return bv::detail::PollEvery(
+        [progress] {
+            if (progress)
+                progress->CheckCancel();
+        },
+        kPointsPerPoll);
+}
+
+// The work of walking a chain of `points` points, as a PollEvery counts it: a
+// chain of none still counts, so that a million specks are looked at as often.
+std::size_t ChainWork(std::size_t points)
+{
+    return points + kPointsPerPoll / kPollEvery;
 }
 
 struct ChainRecord {
@@ -185,15 +208,19 @@ void JoinEdgeChains(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& lo
 {
     const bv::detail::EdgeScale scale({&chains});
     const double weld = scale.AtPrecision(kChainWeld);
-    RemoveDuplicatePolylines3d(chains, weld);
+    bv::detail::RemoveDuplicatePolylines3dPolled(chains, weld, [progress] {
+        if (progress)
+            progress->CheckCancel();
+    });
     VertexHash hash(weld, 5000);
     std::map<std::int64_t, int> pairVertex;
     std::vector<ChainRecord> records;
     std::vector<ChainPiece> pieces;
     records.reserve(chains.size());
     pieces.reserve(chains.size());
+    bv::detail::PollEvery poll = PointPoll(progress);
     for (CPolylinef& line : chains) {
-        Poll(progress, pieces.size());
+        poll.Done(ChainWork(static_cast<std::size_t>(line.Size())));
         if (line.Empty())
             continue;
         ChainPiece piece;
@@ -279,7 +306,9 @@ void JoinEdgeChains(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& lo
             if (a.used || a.aside)
                 continue;
             if (a.start == a.end) {
-                AddSimpleLoops(LayOut(a, pieces), loops);
+                CPolylinef loop = LayOut(a, pieces);
+                poll.Done(ChainWork(static_cast<std::size_t>(loop.Size())));
+                AddSimpleLoops(std::move(loop), loops);
                 a.used = true;
                 --endCount[a.start];
                 --endCount[a.end];
@@ -304,10 +333,11 @@ void JoinEdgeChains(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& lo
         }
     }
     for (const ChainRecord& r : records) {
-        Poll(progress, chains.size());
+        poll.Done(ChainWork(0));
         if (r.used)
             continue;
         CPolylinef line = LayOut(r, pieces);
+        poll.Done(ChainWork(static_cast<std::size_t>(line.Size())));
         line.Simplify(scale.AtPrecision(kChainStraight));
         chains.push_back(std::move(line));
     }
@@ -320,8 +350,9 @@ void bvPolygonObject::BuildEdges(bool force, bv::progress* progress)
     std::vector<CPolylinef> flat, steep, loops;
     const bv::detail::EdgeScale scale({&openPolylines, &closedPolylines});
     const double flatChain = scale.AtSize(kFlatChain);
+    bv::detail::PollEvery poll = PointPoll(progress);
     for (const CPolylinef& line : openPolylines) {
-        Poll(progress, flat.size() + steep.size());
+        poll.Done(ChainWork(static_cast<std::size_t>(line.Size())));
         const BoundingBox box = line.GetBoundingBox();
         if (box.max.z - box.min.z <= flatChain)
             flat.push_back(line);
@@ -342,7 +373,7 @@ void bvPolygonObject::BuildEdges(bool force, bv::progress* progress)
     fresh->reserve(closedPolylines.size() + loops.size() + flat.size());
     for (const auto* list : {&closedPolylines, &loops, &flat})
         for (const CPolylinef& line : *list) {
-            Poll(progress, fresh->size());
+            poll.Done(ChainWork(static_cast<std::size_t>(line.Size())));
             fresh->emplace_back(line);
         }
     if (edges)
@@ -373,11 +404,14 @@ bool SameShape(const CPolylinef& a, const CPolylinef& b, double tolerance)
 void CarryEdgeUUIDs(const std::vector<PolygonEdge>& old, std::vector<PolygonEdge>& fresh, double tolerance,
                     bv::progress* progress)
 {
+    bv::detail::PollEvery poll = PointPoll(progress);
     // Unchanged edges come back in the same places; check that first.
     if (old.size() == fresh.size()) {
         bool all = true;
-        for (std::size_t i = 0; i < old.size() && all; ++i)
+        for (std::size_t i = 0; i < old.size() && all; ++i) {
+            poll.Done(ChainWork(static_cast<std::size_t>(old[i].polyline.Size())));
             all = SameShape(old[i].polyline, fresh[i].polyline, tolerance);
+        }
         if (all) {
             for (std::size_t i = 0; i < old.size(); ++i)
                 fresh[i].uuid = old[i].uuid;
@@ -395,6 +429,7 @@ void CarryEdgeUUIDs(const std::vector<PolygonEdge>& old, std::vector<PolygonEdge
     std::vector<Entry> sorted;
     sorted.reserve(old.size());
     for (std::size_t i = 0; i < old.size(); ++i) {
+        poll.Done(ChainWork(static_cast<std::size_t>(old[i].polyline.Size())));
         const BoundingBox box = old[i].polyline.GetBoundingBox();
         if (box.IsValid())
             sorted.push_back({box.min.x, i, box});
@@ -402,16 +437,18 @@ void CarryEdgeUUIDs(const std::vector<PolygonEdge>& old, std::vector<PolygonEdge
     std::sort(sorted.begin(), sorted.end(),
               [](const Entry& a, const Entry& b) { return a.minX < b.minX || (a.minX == b.minX && a.index < b.index); });
     bv::detail::NearCornerRanks near(tolerance);
-    for (std::size_t k = 0; k < sorted.size(); ++k)
+    for (std::size_t k = 0; k < sorted.size(); ++k) {
+        poll.Done(ChainWork(0));
         near.Add(sorted[k].box.min, sorted[k].box.max, static_cast<uint32_t>(k));
+    }
     std::vector<char> taken(old.size(), 0);
     const auto close = [&](const Point& a, const Point& b) {
         return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
                std::fabs(a.z - b.z) <= tolerance;
     };
     for (std::size_t e = 0; e < fresh.size(); ++e) {
-        Poll(progress, e);
         PolygonEdge& edge = fresh[e];
+        poll.Done(ChainWork(static_cast<std::size_t>(edge.polyline.Size())));
         const BoundingBox box = edge.polyline.GetBoundingBox();
         if (!box.IsValid())
             continue;

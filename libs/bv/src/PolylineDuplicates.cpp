@@ -7,21 +7,31 @@
 #include <utility>
 #include <vector>
 
+#include "bv/PollEvery.h"
 #include "bv/Polyline.h"
 #include "NearCornerRanks.h"
+#include "PolylineDuplicatesPolled.h"
 
 namespace {
+
+// Points (or polylines, each counting as this many) between two polls.
+constexpr std::size_t kPointsPerPoll = std::size_t(1) << 16;
+constexpr std::size_t kPolylineWork = 16;
 
 // One rule for every form: sort by the boxes' minimum x, reject pairs by their box
 // corners, and only then measure the one-sided distance (cut short at 1.5 * tol). Each
 // polyline removes at most one later duplicate of itself, the first in that order.
 template <class Poly, class CornerDistance, class PolyDistance>
-void RemoveDuplicates(std::vector<Poly>& list, double tol, CornerDistance cornerDistance, PolyDistance polyDistance)
+void RemoveDuplicates(std::vector<Poly>& list, double tol, CornerDistance cornerDistance, PolyDistance polyDistance,
+                      const std::function<void()>& poll = {})
 {
+    bv::detail::PollEvery every(poll, kPointsPerPoll);
     const std::size_t n = list.size();
     std::vector<BoundingBox> boxes(n);
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
+        every.Done(list[i].points.size() + kPolylineWork);
         boxes[i] = list[i].GetBoundingBox();
+    }
 
     // Sorting an index keeps each box computed once; the order is that of CompareBoxMinX.
     std::vector<std::size_t> order(n);
@@ -43,10 +53,13 @@ void RemoveDuplicates(std::vector<Poly>& list, double tol, CornerDistance corner
     // The boxes within the tolerance of i's corners are found through their
     // corners' cells, in the sorted order the strip scan took them.
     bv::detail::NearCornerRanks near(tol);
-    for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t i = 0; i < n; ++i) {
+        every.Done(kPolylineWork);
         near.Add(sortedBoxes[i].min, sortedBoxes[i].max, static_cast<uint32_t>(i));
+    }
     int removed = 0;
     for (std::size_t i = 0; i < n; ++i) {
+        every.Done(sorted[i].points.size() + kPolylineWork);
         if (sorted[i].points.empty())
             continue;
         const BoundingBox& bi = sortedBoxes[i];
@@ -97,4 +110,12 @@ void RemoveDuplicatePolylines3d(std::vector<CPolylinef>& list, double tolerance)
 {
     RemoveDuplicates(list, tolerance, CornerDistance3d,
                      [](const CPolylinef& a, const CPolylinef& b, double limit) { return a.MaxDistance(b, limit); });
+}
+
+void bv::detail::RemoveDuplicatePolylines3dPolled(std::vector<CPolylinef>& list, double tolerance,
+                                                  const std::function<void()>& poll)
+{
+    RemoveDuplicates(
+        list, tolerance, CornerDistance3d,
+        [](const CPolylinef& a, const CPolylinef& b, double limit) { return a.MaxDistance(b, limit); }, poll);
 }

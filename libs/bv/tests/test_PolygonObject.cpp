@@ -284,6 +284,41 @@ TEST(PolygonObject, CancelStopsBuildingTheEdgesOfAGrille)
     EXPECT_THROW(JsonArchive(value, 1, read, nullptr, nullptr, cancelled.get()), bv::progress_exception);
 }
 
+// The edges of a few long outlines (four rings of 100,000 points, given as
+// open chains to be joined) are built with a look at the cancel every so
+// many points, not only every so many chains: a cancel at the building's
+// twelfth look still stops it.
+TEST(PolygonObject, CancelReachesTheEdgesOfAFewLongOutlines)
+{
+    EdgeSettingsGuard guard;
+    SetShowEdges(true);
+    constexpr int kPoints = 100000;
+    std::vector<CPolylinef> rings;
+    for (const float radius : {1000.0f, 2000.0f, 3000.0f, 4000.0f}) {
+        CPolylinef ring;
+        for (int i = 0; i < kPoints; ++i) {
+            const double a = 2 * M_PI * i / kPoints;
+            ring.Add(Pointf(radius * static_cast<float>(std::cos(a)), radius * static_cast<float>(std::sin(a)), 0.0f));
+        }
+        ring.Add(ring.First());
+        rings.push_back(ring);
+    }
+    const auto object = MakePolygonObject(0, {}, rings, {});
+    const auto before = object->GetEdges();
+    const auto progress = bv::progress::Create();
+    int looks = 0;
+    {
+        CancelWhen cancel(progress, [&looks](bv::progress_event event, bv::progress*) {
+            return event == bv::progress_event::poll && ++looks == 12;
+        });
+        EXPECT_THROW(object->BuildEdges(true, progress.get()), bv::progress_exception);
+        EXPECT_TRUE(cancel.Fired()) << "the building looked at the cancel " << looks << " times";
+    }
+    EXPECT_EQ(object->GetEdges(), before);
+    object->BuildEdges(true);
+    EXPECT_EQ(object->GetEdges()->size(), rings.size());
+}
+
 TEST(PolygonObjectJson, RoundTripKeepsTrianglesKindNameAndEdgeUuids)
 {
     auto object = Box();
