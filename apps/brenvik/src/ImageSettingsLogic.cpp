@@ -66,6 +66,19 @@ void ImageSettingsLogic::TieResolutionToWidth()
         pixelsPerMM = static_cast<double>(pixelWidth) / xSize;
 }
 
+double ImageSettingsLogic::MostResolutionShown() const
+{
+    const double side = std::max(xSize, ySize);
+    const double perShown = metric ? 1.0 : kMMPerInch;
+    constexpr double kTenths = 10;
+    double most = std::floor(kMaxSidePixels * perShown / side * kTenths) / kTenths;
+    // The side is cut to whole pixels as OK cuts it: the figure at the limit
+    // itself, or one its rounding carries past it, is a tenth too many.
+    while (most > 0 && !(std::trunc(side * (most / perShown)) <= kMaxSidePixels - 1))
+        most = (std::round(most * kTenths) - 1) / kTenths;
+    return most;
+}
+
 void ImageSettingsLogic::ReadFields()
 {
     xSize = ReadLength(ImageField::X);
@@ -183,11 +196,12 @@ bool ImageSettingsLogic::OnOK()
         }
     }
     // A resolution is typed only while resizing; otherwise it follows from X,
-    // which has just been judged.
+    // which has just been judged. Its top end is the one that keeps the
+    // relief's sides below the pixel limit at the sizes just judged.
     const double shownResolution = metric ? pixelsPerMM : pixelsPerMM * kMMPerInch;
     const double leastShown = metric ? kMinPixelsPerMM : kMinPixelsPerMM * kMMPerInch;
     if (view.IsResizeTicked())
-        if (const auto problem = NumberRangeMessage(shownResolution, 1, leastShown, kMaxSidePixels,
+        if (const auto problem = NumberRangeMessage(shownResolution, 1, leastShown, MostResolutionShown(),
                                                     bv::Translate(metric ? "Pixels/MM" : "Pixels/Inch"))) {
             view.ShowRefusal(*problem + TypedTextNote(view.GetFieldText(ImageField::Resolution)));
             return false;

@@ -70,6 +70,10 @@ private:
     double ReadResolution();
     void WriteLength(ImageField field, double mm, int decimals);
     void WriteResolution();
+    // The largest resolution the field takes, as it shows it (one decimal):
+    // the relief made at it at the sizes read has each side below
+    // kMaxSidePixels.
+    double MostResolutionShown() const;
     // pixelsPerMM from the pixel width and X; kept when X gives no finite value.
     void TieResolutionToWidth();
 

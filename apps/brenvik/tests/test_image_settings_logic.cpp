@@ -8,6 +8,7 @@
 #include "ImageSettingsLogic.h"
 #include "comma_locale.h"
 #include "brenvik/ReliefModel.h"
+#include "bv/str.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST_F(ImageSettingsLogicTest, ResizedPixelCountUsesAtLeastOnePixelPerMM)
     view.fields[ImageField::Resolution] = L"0.5";
     ASSERT_FALSE(logic.OnOK());
     ASSERT_EQ(view.refusals.size(), 1u);
-    EXPECT_EQ(view.refusals[0], L"Pixels/MM must be between '1.0' and '90000.0'");
+    EXPECT_EQ(view.refusals[0], L"Pixels/MM must be between '1.0' and '899.9'");
     view.fields[ImageField::Resolution] = L"1";
     ASSERT_TRUE(logic.OnOK());
     EXPECT_DOUBLE_EQ(logic.pixelsPerMM, 1.0);
@@ -182,6 +183,9 @@ TEST_F(ImageSettingsLogicTest, ResizedPixelCountUsesAtLeastOnePixelPerMM)
     EXPECT_TRUE(logic.allowResize);
 }
 
+// While resizing, the resolution's top end is the one whose relief keeps
+// each side below 90000 pixels: it follows the larger of X and Y, and is
+// told as the field shows it, in the dialog's unit.
 TEST_F(ImageSettingsLogicTest, RefusalsKeepTheDialogOpen)
 {
     const struct {
@@ -190,36 +194,45 @@ TEST_F(ImageSettingsLogicTest, RefusalsKeepTheDialogOpen)
         const wchar_t* y;
         const wchar_t* resolution;
         const wchar_t* message;  // empty: accepted
+        bool inch = false;
     } cases[] = {
-        {"no digits", L"100", L"50", L"abc", L"Pixels/MM must be between '1.0' and '90000.0'"},
-        {"zero", L"100", L"50", L"0", L"Pixels/MM must be between '1.0' and '90000.0'"},
+        {"no digits", L"100", L"50", L"abc", L"Pixels/MM must be between '1.0' and '899.9'"},
+        {"zero", L"100", L"50", L"0", L"Pixels/MM must be between '1.0' and '899.9'"},
         // No relief is made smaller than 2 mm a side: no size below is taken.
         {"X zero", L"0", L"50", L"10", L"X must be between '2.000' and '10000.000'"},
         {"X negative zero", L"-0", L"50", L"10", L"X must be between '2.000' and '10000.000'"},
         {"Y below a relief's least", L"100", L"1.999", L"10", L"Y must be between '2.000' and '10000.000'"},
         {"X at a relief's least", L"2", L"50", L"10", L""},
-        {"90000 across", L"9000", L"50", L"10",
-         L"The settings chosen will create a relief with a dimension > 90000 pixels.\n  Please adjust settings to "
-         L"reduce relief size."},
+        // 9000 mm at 10 pixels a millimetre is 90000 pixels across.
+        {"90000 across", L"9000", L"50", L"10", L"Pixels/MM must be between '1.0' and '9.9'"},
         {"89999 across", L"8999.9", L"50", L"10", L""},
-        {"90000 high", L"100", L"9000", L"10", L"dimension > 90000"},
+        {"90000 high", L"100", L"9000", L"10", L"Pixels/MM must be between '1.0' and '9.9'"},
+        {"90000 high at 9.9", L"100", L"9000", L"9.9", L""},
         // The largest size at the largest resolution: ten thousand times the cap.
-        {"far past the cap", L"10000", L"50", L"90000", L"dimension > 90000"},
+        {"far past the cap", L"10000", L"50", L"90000", L"Pixels/MM must be between '1.0' and '8.9'"},
+        {"the least X's top end", L"2", L"2", L"45000", L"Pixels/MM must be between '1.0' and '44999.9'"},
+        {"at the least X's top end", L"2", L"2", L"44999.9", L""},
         // Sizes and resolutions with no finite number, or beyond their ranges, are named.
         {"X beyond any machine", L"1e9", L"50", L"10", L"X must be between '2.000' and '10000.000'"},
         {"X no finite number", L"1e999", L"50", L"10", L"X must be between '2.000' and '10000.000'"},
         {"Y no number", L"100", L"mm", L"10", L"Y must be between '2.000' and '10000.000'"},
-        {"resolution no finite number", L"100", L"50", L"inf", L"Pixels/MM must be between '1.0' and '90000.0'"},
-        {"resolution beyond range", L"100", L"50", L"1e308", L"Pixels/MM must be between '1.0' and '90000.0'"},
+        {"resolution no finite number", L"100", L"50", L"inf", L"Pixels/MM must be between '1.0' and '899.9'"},
+        {"resolution beyond range", L"100", L"50", L"1e308", L"Pixels/MM must be between '1.0' and '899.9'"},
         // Each side passes and the sizes ask for more cells than a relief can
         // hold, but the picture is never enlarged: the relief is its own size.
         {"sizes above the picture's", L"8000", L"8000", L"10", L""},
+        // In inches the ends are pixels an inch: 393.7 in at 228.6 is 89999 pixels.
+        {"inch top end", L"393.7", L"2", L"228.6", L"", true},
+        {"inch past the top end", L"393.7", L"2", L"228.7", L"Pixels/Inch must be between '25.4' and '228.6'", true},
+        {"inch below one a millimetre", L"393.7", L"2", L"25.3", L"Pixels/Inch must be between '25.4' and '228.6'",
+         true},
+        {"inch least", L"393.7", L"2", L"25.4", L"", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FakeView v;
         ImageSettingsLogic l{v};
-        FillImageSettings(l, true, true);
+        FillImageSettings(l, !c.inch, true);
         v.fields[ImageField::X] = c.x;
         v.fields[ImageField::Y] = c.y;
         v.fields[ImageField::Resolution] = c.resolution;
@@ -228,7 +241,11 @@ TEST_F(ImageSettingsLogicTest, RefusalsKeepTheDialogOpen)
         EXPECT_EQ(accepted, std::wstring(c.message).empty());
         if (!accepted) {
             ASSERT_EQ(v.refusals.size(), 1u);
-            EXPECT_NE(v.refusals[0].find(c.message), std::wstring::npos) << v.refusals[0];
+            EXPECT_NE(v.refusals[0].find(c.message), std::wstring::npos) << ToUtf8(v.refusals[0]);
+        } else {
+            // The relief made at it is within the pixel limit on both sides.
+            EXPECT_LT(l.pixelWidth, 90000);
+            EXPECT_LT(l.pixelHeight, 90000);
         }
     }
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/checkbox.h>
 #include <wx/image.h>
 #include <wx/textctrl.h>
 
@@ -104,6 +105,66 @@ TEST_F(PictureValuesReopenGui, WhatThePictureSettingsTakeReopensTheSame)
         const double expected = (y ? std::round(typed.value * 100) / 100 : typed.value) * (inch ? 25.4 : 1.0);
         EXPECT_NEAR(Kept(rule), expected, 1e-6 * std::max(1.0, expected));
         ExpectReopensTheSame(inch, typed.nearTop);
+    });
+}
+
+// The resolution while Allow Resize is ticked: at least one pixel a
+// millimetre, and no more than makes a relief side of 90000 pixels or more
+// (X times the resolution, cut to whole pixels). Typed with X at its largest,
+// 10,000 mm or 393.7 in, that top end is 8.9 pixels a millimetre (9 gives
+// 90000) and 228.6 pixels an inch (90000 / 393.7). A picture 90000 pixels
+// across is shrunk by every resolution the field takes, so each one shows in
+// the relief; 20 rows keep Y above a relief's least at that X.
+constexpr int kWidePictureWidth = 90000, kWidePictureHeight = 20;
+const ReopenFieldRule kResolutionField{nullptr,   "Pixels/MM", 1, 8.9, 25.4, 228.6, ReopenFieldRule::kNumber,
+                                       CdlgImageSettings::kDensityId};
+constexpr double kWideXMM = 10000, kWideXInch = 393.7;
+
+TEST_F(PictureValuesReopenGui, TheResolutionTypedIsTheReliefsAndReopensTheSame)
+{
+    {
+        wxImage picture(kWidePictureWidth, kWidePictureHeight);
+        picture.SetRGB(wxRect(kWidePictureWidth / 2, 0, kWidePictureWidth / 2, kWidePictureHeight), 255, 255, 255);
+        ASSERT_TRUE(picture.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG));
+    }
+    const ReopenFieldRule fields[] = {kResolutionField};
+    const auto ruleOf = [](const ReopenFieldRule& rule) -> const ReopenFieldRule& { return rule; };
+    TypeEveryValue(fields, ruleOf, [&](const ReopenFieldRule& rule, const ReopenTyped& typed,
+                                       const std::string& text, bool inch) {
+        doc().MarkUnchanged();
+        const auto before = doc().GetGeometry();
+        platform().shown.clear();
+        ModalRecorder::Get().Reset();
+        bool closed = false;
+        const std::string x = ReopenTypedIn(fmt::format("{:.4f}", inch ? kWideXInch : kWideXMM), text.find(',') !=
+                                                                                                     std::string::npos);
+        ModalRecorder::Get().drive = [&](wxDialog* shown) {
+            auto* resize = dynamic_cast<wxCheckBox*>(shown->FindWindow(CdlgImageSettings::kAllowResizeId));
+            auto* xField = dynamic_cast<wxTextCtrl*>(shown->FindWindow(CdlgImageSettings::kXSizeId));
+            auto* field = dynamic_cast<wxTextCtrl*>(shown->FindWindow(rule.id));
+            ASSERT_TRUE(resize && xField && field);
+            // As a user does it: resizing allowed, X typed, then the resolution.
+            resize->SetValue(true);
+            xField->SetValue(wxString::FromUTF8(x));
+            field->SetValue(wxString::FromUTF8(text));
+            closed = ConfirmedOrCancelled(shown);
+        };
+        RunCommandJson("open_image_file", R"({"filename": ")" + path + "\"}");
+        CBrenvik::GetInstance().ClearQueue();
+        relief = std::dynamic_pointer_cast<bvReliefModel>(doc().GetGeometry());
+        const bool made = closed && relief && doc().GetGeometry() != before;
+        if (!typed.inside)
+            return ExpectRefusedNaming(made, Said(), inch ? "Pixels/Inch" : "Pixels/MM");
+        if (!TakenWithoutAWord(made, Said()))
+            return;
+        // The picture shrunk to X times the resolution, cut to whole pixels.
+        const double xMM = inch ? kWideXInch * 25.4 : kWideXMM;
+        const double perMM = inch ? typed.value / 25.4 : typed.value;
+        EXPECT_EQ(relief->GetWidth(), static_cast<int>(std::trunc(xMM * perMM)));
+        EXPECT_NEAR(relief->GetDx() * (relief->GetWidth() - 1), xMM, 1e-6 * xMM);
+        // The program is the sizes' test's: a relief tens of thousands of
+        // pixels across takes minutes to calculate.
+        ExpectReopensTheSame(inch, false);
     });
 }
 

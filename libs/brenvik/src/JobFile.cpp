@@ -35,6 +35,10 @@ json_value WriteOps(const std::vector<std::shared_ptr<CMachineOp>>& ops)
 json_value WriteBox(const std::shared_ptr<CStock>& stock)
 {
     BoundingBox box = stock ? stock->GetBoundingBox() : BoundingBox();
+    // The block's own corners, not its box, which passes through single
+    // precision: a side typed as 0.001 mm or 393.7 in is saved as typed.
+    if (const auto* block = dynamic_cast<const CRectStock*>(stock.get()); block && box.IsValid())
+        box = BoundingBox(block->min, block->max);
     json_value v;
     JsonArchive(v, 0, box);
     return v;

@@ -112,13 +112,14 @@ std::wstring NoticeEnd(double v, std::string_view unit, bool inch, bool least)
 {
     return InUserDecimals(RangeEndToFigures(InchesOf(unit, inch) ? v / 25.4 : v, 6, least));
 }
+// The ends the user's own field takes, as its dialog and the calculation tell them.
 std::wstring NoticeLeast(const ValueRange& range, std::string_view unit, bool inch)
 {
-    return NoticeEnd(range.min, unit, inch, true);
+    return NoticeEnd(range.LeastFor(InchesOf(unit, inch)), unit, inch, true);
 }
 std::wstring NoticeMost(const ValueRange& range, std::string_view unit, bool inch)
 {
-    return NoticeEnd(range.max, unit, inch, false);
+    return NoticeEnd(range.MostFor(InchesOf(unit, inch)), unit, inch, false);
 }
 
 // A value as the file gave it: a number of a length or rate in the user's
@@ -273,9 +274,9 @@ std::wstring StockBoxProblem(const Point& lo, const Point& hi, bool inch)
                 return Say("a corner at {} {} lies beyond {} {} of the origin", NoticeLength(v, inch), unit,
                            NoticeMost(kSetupPosition, "mm", inch), unit);
     for (const double side : {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z})
-        if (!ValueRange{0.0, kMaxSetupLengthMM}.HoldsWritten(side))
+        if (!kSetupLengthRange.HoldsWritten(side))
             return Say("a side of {} {} is not within 0 to {} {}", NoticeLength(side, inch), unit,
-                       NoticeMost(ValueRange{0.0, kMaxSetupLengthMM}, "mm", inch), unit);
+                       NoticeMost(kSetupLengthRange, "mm", inch), unit);
     return {};
 }
 
@@ -407,7 +408,7 @@ std::optional<BottomSetup> ReadBottom(const json_value& v, const std::shared_ptr
     }
     bottom.zero = ProgramZero::FromAxes(origin, x, y);
     bottom.stock = ReadStock(v.Get("stock"), current, report);
-    bottom.maxDepth = Number(v, {"maxDepth", "Max Depth", {0.0, kMaxSetupLengthMM}}, maxDepth, report);
+    bottom.maxDepth = Number(v, {"maxDepth", "Max Depth", kSetupLengthRange}, maxDepth, report);
     bottom.ops = ReadOps(v.Get("machineOps"), report);
     return bottom;
 }
@@ -546,7 +547,7 @@ bool Read(json_value& root, const CBrenvikDoc& doc, Contents& c, JobFileReport& 
     for (int i = 0; i < 3; ++i)
         c.zero[i] = Number(zero, {axes[i], "Program Zero", kSetupPosition}, currentAxes[i], report);
     c.ops = ReadOps(root.Get("machineOps"), report);
-    c.maxDepth = Number(root, {"maxDepth", "Max Depth", {0.0, kMaxSetupLengthMM}}, job->GetMaxDepth(), report);
+    c.maxDepth = Number(root, {"maxDepth", "Max Depth", kSetupLengthRange}, job->GetMaxDepth(), report);
     // Any retract below 0 means "not set": the safe heights then use the default.
     c.retract = Number(root, {"retract", "Retract Height", kRetractHeightRange, NegativeMeansUnset},
                        job->GetRetractHeight(), report);

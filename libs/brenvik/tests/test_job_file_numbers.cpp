@@ -33,6 +33,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -294,6 +295,36 @@ static void CheckDialogEndsReopen()
 }
 
 TEST(JobFileNumbers, DrillsAndMaxDepthAtTheirDialogsEndsReopenWithoutANotice) { CheckDialogEndsReopen(); }
+
+// A stock block whose sides and corners a float cannot hold (0.001 mm, the
+// inch dialog's 393.7 in and 0.0001 in, a corner at -4.999 mm) reopens as the
+// block that was made, to the bit: nothing on the way rounds it.
+TEST(JobFileNumbers, AStockBlockReopensAsItWasMade)
+{
+    const struct {
+        Point low, high;
+    } blocks[] = {
+        {Point(-5, -5, 0), Point(-4.999, 35, 12)},
+        {Point(-5, -5, 0), Point(45, 393.7 * 25.4 - 5, 0.001)},
+        {Point(0.1, 0.2, 0.3), Point(0.1 + 0.0001 * 25.4, 7022.247, 9999.999)},
+    };
+    for (const auto& b : blocks) {
+        SCOPED_TRACE(b.high.x);
+        CBrenvikDoc doc;
+        const auto job = SmallBoxJob(doc);
+        job->SetStock(MakeRectStock(b.low, b.high));
+        CBrenvikDoc reopened;
+        const JobFileReport report = SavedAndReopened(doc, reopened);
+        EXPECT_TRUE(report.warnings.empty()) << ToUtf8(report.warnings.empty() ? L"" : report.warnings[0]);
+        const auto* block = dynamic_cast<const CRectStock*>(reopened.GetJob()->GetStock().get());
+        ASSERT_NE(block, nullptr);
+        for (const auto& [kept, made] : {std::pair{block->min, b.low}, std::pair{block->max, b.high}}) {
+            EXPECT_EQ(kept.x, made.x);
+            EXPECT_EQ(kept.y, made.y);
+            EXPECT_EQ(kept.z, made.z);
+        }
+    }
+}
 
 // Named whole: a test of the same batch has a CommaLocale of its own.
 class JobFileNumbersCommaLocale : public ::CommaLocale {};

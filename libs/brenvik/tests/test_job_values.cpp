@@ -45,7 +45,7 @@ TEST(JobValues, ValuesNoDialogAcceptsAreRefusedBeforeCalculating)
     const AbsurdJob cases[] = {
         {"retract height", [&](CJob& j, TestOp3D&) { j.SetRetractHeight(huge); },
          L"Retract Height must be above '0.000' and at most '10000.000'",
-         L"Retract Height must be above '0.0000' and at most '393.7007'"},
+         L"Retract Height must be above '0.0000' and at most '393.7000'"},
         {"feed rate", [](CJob&, TestOp3D& op) { op.SetFeedrate(1e300); },
          L"Finish: Feedrate must be between '1.000' and '10000.000'",
          L"Finish: Feedrate must be between '0.1000' and '1000.0000'"},
@@ -63,17 +63,17 @@ TEST(JobValues, ValuesNoDialogAcceptsAreRefusedBeforeCalculating)
          L"Distance Around Geometry must be between '0.002' and '50.000'",
          L"Distance Around Geometry must be between '0.0001' and '2.0000'"},
         {"maximum depth", [&](CJob& j, TestOp3D&) { j.SetMaxDepth(huge); },
-         L"Max Depth must be between '0.000' and '10000.000'", L"Max Depth must be between '0.0000' and '393.7007'"},
+         L"Max Depth must be between '0.000' and '10000.000'", L"Max Depth must be between '0.0000' and '393.7000'"},
         {"boundary", [&](CJob& j, TestOp3D&) { j.GetMachineBoundary().front().At(1).x = -huge; },
          L"Machining Boundary must be between", L"Machining Boundary must be between '-3937.0078'"},
         {"exclusion", [&](CJob& j, TestOp3D&) { j.GetMachineExclusion().push_back(j.GetMachineBoundary().front());
                                                  j.GetMachineExclusion().back().At(0).y = huge; },
          L"Machining Boundary must be between", L"Machining Boundary must be between '-3937.0078'"},
         {"stock of a kilometre", [](CJob& j, TestOp3D&) { j.SetStock(MakeRectStock(Point(0, 0, 0), Point(1e6, 40, 12))); },
-         L"Stock must be between '0.000' and '10000.000'", L"Stock must be between '0.0000' and '393.7007'"},
+         L"Stock must be between '0.000' and '10000.000'", L"Stock must be between '0.0000' and '393.7000'"},
         // The inch stock dialog's largest side taken, 450 in is refused in inches.
         {"stock of 450 in", [](CJob& j, TestOp3D&) { j.SetStock(MakeRectStock(Point(0, 0, 0), Point(450 * 25.4, 40, 12))); },
-         L"Stock must be between '0.000' and '10000.000'", L"Stock must be between '0.0000' and '393.7007'"},
+         L"Stock must be between '0.000' and '10000.000'", L"Stock must be between '0.0000' and '393.7000'"},
     };
     for (const AbsurdJob& c : cases)
         for (const int unit : {Dimension::kMM, Dimension::kInch}) {

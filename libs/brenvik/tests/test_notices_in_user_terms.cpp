@@ -30,26 +30,31 @@ struct UserTerms {
     const char* stockSide;     // the stock refused for a side of 12000 mm
     const char* feed;          // an operation's feed rate of 30000 mm/min
     const char* retract;       // a retract height of 20000 mm, refused in a job whose height is not set
+    const char* maxDepth;      // a maximum depth of 20000 mm
     const char* checkedFeed;   // the calculation's check of that feed rate
     const char* toolLabel;     // the 3 mm end mill, kept in inches
 };
 
 const UserTerms kUserTerms[] = {
     {false, false, "a side of 12000 mm is not within 0 to 10000 mm",
-     "Feedrate 30000 mm/min is not within 1 to 25400 mm/min",
+     "Feedrate 30000 mm/min is not within 1 to 10000 mm/min",
      "(\"retract\") 20000 is not above 0 and at most 10000 mm; it stays not set",
+     "(\"maxDepth\") 20000 is not within 0 to 10000 mm",
      "Feedrate must be between '1.000' and '10000.000'", "End 0.118 in, #1"},
     {false, true, "a side of 472.441 in is not within 0 to 393.7 in",
-     "Feedrate 1181.1 in/min is not within 0.0393701 to 1000 in/min",
+     "Feedrate 1181.1 in/min is not within 0.1 to 1000 in/min",
      "(\"retract\") 787.402 is not above 0 and at most 393.7 in; it stays not set",
+     "(\"maxDepth\") 787.402 is not within 0 to 393.7 in",
      "Feedrate must be between '0.1000' and '1000.0000'", "End 0.118 in, #1"},
     {true, false, "a side of 12000 mm is not within 0 to 10000 mm",
-     "Feedrate 30000 mm/min is not within 1 to 25400 mm/min",
+     "Feedrate 30000 mm/min is not within 1 to 10000 mm/min",
      "(\"retract\") 20000 is not above 0 and at most 10000 mm; it stays not set",
+     "(\"maxDepth\") 20000 is not within 0 to 10000 mm",
      "Feedrate must be between '1,000' and '10000,000'", "End 0,118 in, #1"},
     {true, true, "a side of 472,441 in is not within 0 to 393,7 in",
-     "Feedrate 1181,1 in/min is not within 0,0393701 to 1000 in/min",
+     "Feedrate 1181,1 in/min is not within 0,1 to 1000 in/min",
      "(\"retract\") 787,402 is not above 0 and at most 393,7 in; it stays not set",
+     "(\"maxDepth\") 787,402 is not within 0 to 393,7 in",
      "Feedrate must be between '0,1000' and '1000,0000'", "End 0,118 in, #1"},
 };
 
@@ -73,13 +78,14 @@ std::string Joined(const std::vector<std::wstring>& notices)
 
 TEST(NoticesInUserTerms, TheJobReaderAndTheCheckSpeakTheUsersUnitAndSeparator)
 {
-    // The small finishing job with a stock side, a feed rate and a retract
-    // height beyond their ranges, as a file may hold them.
+    // The small finishing job with a stock side, a feed rate, a retract
+    // height and a maximum depth beyond their ranges, as a file may hold them.
     json_value root;
     ASSERT_TRUE(root.Parse(FinishJobText([](CJob&, bvOpParallelFinish& finish) { finish.SetDescription(L"Finish"); })));
     root["stock"]["max"]["x"].SetDouble(12000 - 2);
     root["machineOps"][0]["feedrate"].SetDouble(30000);
     root["retract"].SetDouble(20000);
+    root["maxDepth"].SetDouble(20000);
     std::string text;
     ASSERT_TRUE(root.Write(text));
 
@@ -98,6 +104,7 @@ TEST(NoticesInUserTerms, TheJobReaderAndTheCheckSpeakTheUsersUnitAndSeparator)
         EXPECT_TRUE(Holds(report.warnings, terms.stockSide)) << Joined(report.warnings);
         EXPECT_TRUE(Holds(report.warnings, terms.feed)) << Joined(report.warnings);
         EXPECT_TRUE(Holds(report.warnings, terms.retract)) << Joined(report.warnings);
+        EXPECT_TRUE(Holds(report.warnings, terms.maxDepth)) << Joined(report.warnings);
         // A height not set is not told as the figure that stands for it.
         EXPECT_FALSE(Holds(report.warnings, "-1")) << Joined(report.warnings);
 

@@ -125,7 +125,7 @@ std::optional<std::wstring> SetupValueProblem(const cam_setup& setup, int unit)
         problem = ValueRangeProblem(setup.GetProgramZero().GetIndexAngle(), {-360.0, 360.0}, "Index Angle", "°",
                                     inch, true);
     if (!problem)
-        problem = ValueRangeProblem(setup.GetMaxDepth(), {0.0, kMaxSetupLengthMM}, "Max Depth", "mm", inch);
+        problem = ValueRangeProblem(setup.GetMaxDepth(), kSetupLengthRange, "Max Depth", "mm", inch);
     // Machining the whole stock keeps a margin of 0, below the dialog's least.
     if (!problem && setup.GetMachineMargin() != 0.0)
         problem = ValueRangeProblem(setup.GetMachineMargin(),
@@ -137,7 +137,7 @@ std::optional<std::wstring> SetupValueProblem(const cam_setup& setup, int unit)
             const Point size = box.max - box.min;
             for (const double v : {size.x, size.y, size.z})
                 if (!problem)
-                    problem = ValueRangeProblem(v, {0.0, kMaxSetupLengthMM}, "Stock", "mm", inch);
+                    problem = ValueRangeProblem(v, kSetupLengthRange, "Stock", "mm", inch);
             if (!problem)
                 problem = PositionProblem(box.min, "Stock", inch);
         }

@@ -299,6 +299,9 @@ TEST(OperationValueRanges, DrillingDepthsAreHeldToTheDrillDialogsRange)
         EXPECT_EQ(refusals[0].put, c.depth);
         EXPECT_EQ(refusals[0].field.range.min, -10000.0);
         EXPECT_EQ(refusals[0].field.range.max, 10000.0);
+        // An inch user is told the ends the inch dialog takes, 393.7 in either way.
+        EXPECT_NEAR(refusals[0].field.range.LeastFor(true) / 25.4, -393.7, 1e-9);
+        EXPECT_NEAR(refusals[0].field.range.MostFor(true) / 25.4, 393.7, 1e-9);
     }
 
     // The drill dialog's slowest plunge reopens as it was saved.

@@ -5,6 +5,7 @@
 // minute; the inch limits are those of an inch interface.
 
 #include "camlib/MachineDefinition.h"
+#include "camlib/OperationLimits.h"
 
 namespace machine_limits {
 
@@ -13,11 +14,10 @@ constexpr int kMinMinRPM = 100, kMaxMinRPM = 50000;
 constexpr int kMinMaxRPM = 100, kMaxMaxRPM = 150000;
 constexpr int kMinRoundRPM = 1, kMaxRoundRPM = 5000;
 constexpr double kMinFeedMM = 10, kMaxFeedMM = 25000, kMinFeedInch = 1, kMaxFeedInch = 1000;
-// A travel, and with it a stock's side, in either unit within the 10,000 mm a
-// job file keeps: the inch end is the largest figure of its four decimals
-// whose millimetres do not pass that.
-constexpr double kMinTravelMM = 10, kMaxTravelMM = 10000, kMinTravelInch = 1, kMaxTravelInch = 393.7;
-static_assert(kMaxTravelInch * 25.4 <= kMaxTravelMM, "an inch travel is one a job keeps");
+// A travel, and with it a stock's side, in either unit within the length a
+// job file keeps.
+constexpr double kMinTravelMM = 10, kMaxTravelMM = kMaxSetupLengthMM, kMinTravelInch = 1,
+                 kMaxTravelInch = kMaxSetupLengthInch;
 
 }  // namespace machine_limits
 

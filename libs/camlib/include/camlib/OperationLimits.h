@@ -71,10 +71,21 @@ constexpr int kMinRPM = 100, kMaxRPM = 100000;
 constexpr double kMinMarginMM = 0.002, kMaxMarginMM = 50.0, kMinMarginInch = 0.0001, kMaxMarginInch = 2.0;
 
 constexpr double kMaxSetupLengthMM = 10000.0;
+// The same length in inches: the largest figure of an inch field's four
+// decimals whose millimetres stay within it.
+constexpr double kMaxSetupLengthInch = 393.7;
+static_assert(kMaxSetupLengthInch * 25.4 <= kMaxSetupLengthMM, "an inch length is one a job keeps");
 constexpr double kMaxSetupPositionMM = 100000.0;
+// A height, a depth or a stock's side, as its dialog takes it in each unit.
+constexpr ValueRange kSetupLengthRange = EitherUnit(0.0, kMaxSetupLengthMM, 0.0, kMaxSetupLengthInch);
 // The retract height dialog takes any length above 0 (a job keeps a negative
 // one for "not set": its safe heights then use the default).
-constexpr ValueRange kRetractHeightRange{0.0, kMaxSetupLengthMM, true};
+constexpr ValueRange AboveLeast(ValueRange range)
+{
+    range.aboveMin = true;
+    return range;
+}
+constexpr ValueRange kRetractHeightRange = AboveLeast(kSetupLengthRange);
 // The program zero dialog's coordinates, and every position a setup keeps.
 constexpr ValueRange kSetupPositionRange{-kMaxSetupPositionMM, kMaxSetupPositionMM};
 
@@ -124,7 +135,8 @@ constexpr double kMaxStockPassStepdownMM = 50.0, kMaxStockPassStepdownInch = 2.0
 constexpr double kMinToleranceMM = 0.00025, kMaxToleranceMM = 0.15, kMinToleranceInch = 0.0001,
                  kMaxToleranceInch = 0.005;
 // The drill dialog's depth and plunge rate, as a file's are held to them.
-constexpr ValueRange kDrillDepthRange{-kMaxSetupLengthMM, kMaxSetupLengthMM};
+constexpr ValueRange kDrillDepthRange =
+    EitherUnit(-kMaxSetupLengthMM, kMaxSetupLengthMM, -kMaxSetupLengthInch, kMaxSetupLengthInch);
 // The drill dialog's spindle speed: any whole speed above 1.
 constexpr ValueRange kDrillRpmRange{2.0, double(kMaxRPM)};
 constexpr ValueRange kDrillPlungeRange =
