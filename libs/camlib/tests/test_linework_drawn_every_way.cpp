@@ -266,8 +266,9 @@ void DrawFigure(
         pieces.push_back(Polyline(loop));
         return;
     }
-    // Positions along the loop (side index + fraction) at which it is cut.
-    auto cutsAt = [&](int extra) {
+    // Positions along the loop (side index + fraction) at which it is cut,
+    // into `least` pieces at least.
+    auto cutsAt = [&](int extra, std::size_t least) {
         std::vector<double> at;
         const auto sides = static_cast<double>(ring.size());
         if (way == 1 || ring.size() < 20)
@@ -281,6 +282,14 @@ void DrawFigure(
         // the tolerance is a speck of its own.
         std::sort(at.begin(), at.end());
         at.erase(std::unique(at.begin(), at.end(), [](double a, double b) { return b - a < 0.05; }), at.end());
+        // Cuts that fell together leave one cut, and the loop is drawn as one
+        // piece closed on itself: an outline drawn closed, which a piece
+        // drawn again over it does not join. A cut half way round keeps the
+        // figure drawn in pieces, and the draws that follow as they were.
+        if (at.size() < least) {
+            at.push_back(std::fmod(at.front() + sides / 2, sides));
+            std::sort(at.begin(), at.end());
+        }
         return at;
     };
     auto pointAt = [&](double position) {
@@ -309,10 +318,11 @@ void DrawFigure(
     };
     // A figure drawn again is drawn in two pieces or more: a stretch drawn
     // over an outline drawn closed is no part of any line-work.
-    drawCut(cutsAt(way == 1 ? 0 : way == 2 ? 1 + static_cast<int>(random() % 3) : 2 + static_cast<int>(random() % 2)),
+    drawCut(cutsAt(way == 1 ? 0 : way == 2 ? 1 + static_cast<int>(random() % 3) : 2 + static_cast<int>(random() % 2),
+                   way == 3 ? 2 : 1),
             true);
     if (way == 3)
-        drawCut(cutsAt(2 + static_cast<int>(random() % 3)), false);
+        drawCut(cutsAt(2 + static_cast<int>(random() % 3), 1), false);
 }
 
 TEST(LineworkDrawnEveryWay, ThePartIsTheOddRuleOfTheFigures)
