@@ -382,8 +382,9 @@ void DropRepeatedEdges(LineworkGraph& g)
 // every stretch is kept once are where figures part from a stretch they
 // share (a notch whose bottom runs along the outline's side, a rectangle
 // standing on another's side). Read as the figures drawn closed are, by the
-// odd rule, such stretches cancel: the shortest of the stretches drawn more
-// than once that leave every node even. A stretch drawn again in pieces (a
+// odd rule, such stretches cancel: of the stretches drawn more than once
+// that leave every node even, first those a figure parts from (see
+// PairAlongRepeats), then the shortest. A stretch drawn again in pieces (a
 // curve redrawn, a side drawn twice cut elsewhere) leaves no node odd where
 // it ends, since the course passes on there as one line, so the copies are
 // not counted: their number tells a figure's side drawn again no better

@@ -158,6 +158,27 @@ TEST(LineworkDrawnEveryWay, EachDrawingReadsAsDrawn)
             Lines({{0, 0}, {100, 0}, {100, 50}, {0, 50}}) + DxfLine(40, 50, 40, 70) + DxfLine(40, 70, 60, 70)
                 + DxfLine(60, 70, 60, 50) + LwPolyline({{38, 48}, {62, 48}, {62, 100}, {38, 100}}, true),
             5400 + 24 * 52 - 2 * (24 * 2 + 400), 0},
+        // A rectangle standing inside another's lower end, its sides over
+        // the other's and its top drawn twice, cut elsewhere: the other's
+        // side goes on straight where they part, so the sides they share
+        // cancel, not the shorter top, which would read as a divider.
+        {"a rectangle in another's end, its top drawn twice",
+            LwPolyline({{0, 0}, {40, 0}, {40, 30}, {0, 30}}, true) + Lines({{0, 0}, {40, 0}, {40, 20}, {0, 20}})
+                + DxfLine(0, 20, 15, 20) + DxfLine(15, 20, 40, 20),
+            400, 0},
+        {"a rectangle in another's end, all as lines, its top drawn twice",
+            Lines({{0, 0}, {40, 0}, {40, 30}, {0, 30}}) + Lines({{0, 0}, {40, 0}, {40, 20}, {0, 20}})
+                + DxfLine(40, 20, 25, 20) + DxfLine(25, 20, 0, 20),
+            400, 0},
+        // A rectangle drawn again standing on another's top, its bottom
+        // drawn again only in part, away from one corner: the stretch they
+        // share is drawn more often than the rectangle's other sides, and
+        // cancels though the lower rectangle's side goes on straight from
+        // one of them at that corner.
+        {"a rectangle drawn again on another's top, its bottom again in part",
+            Lines({{0, 0}, {10, 0}, {10, 50}, {0, 50}}) + Lines({{0, 50}, {10, 50}, {10, 90}, {0, 90}})
+                + LwPolyline({{10, 50}, {10, 90}, {0, 90}, {0, 50}, {4, 50}}, false),
+            900, 0},
         {"a bump ending a slip from a corner",
             Lines({{0, 0}, {10, 0}, {10, 10}, {0, 10}})
                 + LwPolyline({{5, 0}, {5, -2.5}, {endX, -2.5}, {endX, endY}}, false),
