@@ -29,39 +29,6 @@ bool SameCourse(const LineworkEdge& e, const LineworkEdge& f, double tol)
     return e.a == f.a ? forwards() : backwards();
 }
 
-// Pairs up the odd nodes along the stretches drawn more than once, over a
-// spanning forest of them (shortest first, so that a stretch runs between
-// the nearest such nodes), calling `toggle` on each edge of the pairing; a
-// tree holding an odd number of odd nodes is left as it is.
-template <class Toggle>
-void PairAlongRepeats(LineworkGraph& g, std::vector<std::uint8_t>& odd, Toggle toggle)
-{
-    const auto& edges = g.edges;
-    const auto& copies = g.copies;
-    std::vector<std::uint32_t> candidates;
-    for (std::uint32_t i = 0; i < edges.size(); ++i)
-        if (g.alive[i] && copies[i] > 1 && edges[i].a != edges[i].b)
-            candidates.push_back(i);
-    if (candidates.empty())
-        return;
-    std::vector<std::pair<LineworkLinkPlace, std::uint32_t>> byPlace;
-    byPlace.reserve(candidates.size());
-    for (std::uint32_t i : candidates)
-        byPlace.emplace_back(LineworkLinkPlace(g, edges[i].a, edges[i].b, edges[i].line.LengthXY()), i);
-    std::sort(byPlace.begin(), byPlace.end());
-    for (std::size_t k = 0; k < byPlace.size(); ++k)
-        candidates[k] = byPlace[k].second;
-    std::vector<LineworkLink> links;
-    links.reserve(candidates.size());
-    for (std::uint32_t i : candidates)
-        links.emplace_back(edges[i].a, edges[i].b);
-    std::vector<bool> paired;
-    PairOddNodes(g, g.degree.size(), links, odd, paired);
-    for (std::size_t l = 0; l < links.size(); ++l)
-        if (paired[l])
-            toggle(candidates[l]);
-}
-
 // Whether a node lies part way along a stretch two figures share: the
 // stretch passes straight through it drawn as many times each side, and
 // every other line there is drawn once. The line ending there (a title
@@ -102,6 +69,115 @@ std::uint32_t StraightOnFrom(const LineworkGraph& g, std::uint32_t n, std::uint3
     };
     const std::uint32_t other = partner(e);
     return other != kNoNode && partner(other) == e ? other : kNoNode;
+}
+
+// Pairs up the odd nodes along the stretches drawn more than once, over a
+// spanning forest of them, calling `toggle` on each edge of the pairing; a
+// tree holding an odd number of odd nodes is left as it is. The forest takes
+// first the stretches where a figure parts from another: at an odd node the
+// side of one figure goes on straight from the stretch, drawn once, while
+// the other figure turns off (a notch's bottom on the outline's side, a
+// rectangle whose other sides are drawn again standing on another's). A
+// stretch drawn again between two corners it turns at (a side drawn twice)
+// has no side going on from it. Then the shortest first, so that a stretch
+// runs between the nearest such nodes.
+template <class Toggle>
+void PairAlongRepeats(LineworkGraph& g, std::vector<std::uint8_t>& odd, Toggle toggle)
+{
+    const auto& edges = g.edges;
+    const auto& copies = g.copies;
+    auto candidate = [&](std::uint32_t i) { return g.alive[i] && copies[i] > 1 && edges[i].a != edges[i].b; };
+    std::vector<std::uint32_t> candidates;
+    for (std::uint32_t i = 0; i < edges.size(); ++i)
+        if (candidate(i))
+            candidates.push_back(i);
+    if (candidates.empty())
+        return;
+    // The stretches: runs of candidates through nodes where nothing else
+    // meets, each with its length, its end nodes and whether a figure's side
+    // goes on from it at an odd end.
+    struct Stretch {
+        double length = 0;
+        std::uint32_t ends[2] = {kNoNode, kNoNode}, endEdges[2] = {kNoNode, kNoNode}, copies = 0;
+        bool partsThere = false;
+    };
+    std::vector<Stretch> stretches;
+    std::vector<std::uint32_t> stretchOf(edges.size(), kNoNode);
+    for (std::uint32_t first : candidates) {
+        if (stretchOf[first] != kNoNode)
+            continue;
+        g.Poll(first);
+        const auto s = static_cast<std::uint32_t>(stretches.size());
+        stretches.emplace_back();
+        stretchOf[first] = s;
+        stretches[s].length = edges[first].line.LengthXY();
+        stretches[s].copies = copies[first];
+        for (int way = 0; way < 2; ++way) {
+            std::uint32_t e = first, n = way == 0 ? edges[first].a : edges[first].b;
+            while (g.degree[n] == 2) {
+                std::uint32_t next = kNoNode;
+                for (std::uint32_t i : g.adjacency[n])
+                    if (i != e && g.alive[i])
+                        next = i;
+                if (next == kNoNode || !candidate(next) || stretchOf[next] != kNoNode)
+                    break;
+                stretchOf[next] = s;
+                stretches[s].length += edges[next].line.LengthXY();
+                stretches[s].copies = std::max(stretches[s].copies, copies[next]);
+                e = next;
+                n = edges[e].a == n ? edges[e].b : edges[e].a;
+            }
+            stretches[s].ends[way] = n;
+            stretches[s].endEdges[way] = e;
+        }
+    }
+    // A figure drawn again whole over another's side: the side they share
+    // is drawn more often than the figure's other sides, one of which goes
+    // on straight from the other figure's side; it is the stretch they share
+    // nonetheless.
+    for (Stretch& st : stretches)
+        for (int way = 0; way < 2; ++way) {
+            const std::uint32_t n = st.ends[way];
+            if (!odd[n] || g.degree[n] == 2)
+                continue;
+            const std::uint32_t on = StraightOnFrom(g, n, st.endEdges[way]);
+            bool most = on != kNoNode && copies[on] == 1;
+            for (std::uint32_t i : g.adjacency[n])
+                most = most && !(candidate(i) && stretches[stretchOf[i]].copies > st.copies);
+            st.partsThere = st.partsThere || most;
+        }
+    struct Key {
+        bool goesOnLater;
+        LineworkLinkPlace stretch, edge;
+        bool operator<(const Key& o) const
+        {
+            if (goesOnLater != o.goesOnLater)
+                return !goesOnLater;
+            if (stretch < o.stretch || o.stretch < stretch)
+                return stretch < o.stretch;
+            return edge < o.edge;
+        }
+    };
+    std::vector<std::pair<Key, std::uint32_t>> byPlace;
+    byPlace.reserve(candidates.size());
+    for (std::uint32_t i : candidates) {
+        const Stretch& st = stretches[stretchOf[i]];
+        byPlace.emplace_back(Key{!st.partsThere, LineworkLinkPlace(g, st.ends[0], st.ends[1], st.length),
+                                 LineworkLinkPlace(g, edges[i].a, edges[i].b, edges[i].line.LengthXY())},
+                             i);
+    }
+    std::sort(byPlace.begin(), byPlace.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (std::size_t k = 0; k < byPlace.size(); ++k)
+        candidates[k] = byPlace[k].second;
+    std::vector<LineworkLink> links;
+    links.reserve(candidates.size());
+    for (std::uint32_t i : candidates)
+        links.emplace_back(edges[i].a, edges[i].b);
+    std::vector<bool> paired;
+    PairOddNodes(g, g.degree.size(), links, odd, paired);
+    for (std::size_t l = 0; l < links.size(); ++l)
+        if (paired[l])
+            toggle(candidates[l]);
 }
 
 // Whether a line at node n, from edge `first` straight on through the lines
@@ -306,8 +382,9 @@ void DropRepeatedEdges(LineworkGraph& g)
 // every stretch is kept once are where figures part from a stretch they
 // share (a notch whose bottom runs along the outline's side, a rectangle
 // standing on another's side). Read as the figures drawn closed are, by the
-// odd rule, such stretches cancel: the shortest of the stretches drawn more
-// than once that leave every node even. A stretch drawn again in pieces (a
+// odd rule, such stretches cancel: of the stretches drawn more than once
+// that leave every node even, first those a figure parts from (see
+// PairAlongRepeats), then the shortest. A stretch drawn again in pieces (a
 // curve redrawn, a side drawn twice cut elsewhere) leaves no node odd where
 // it ends, since the course passes on there as one line, so the copies are
 // not counted: their number tells a figure's side drawn again no better

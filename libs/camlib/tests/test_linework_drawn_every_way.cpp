@@ -158,6 +158,27 @@ TEST(LineworkDrawnEveryWay, EachDrawingReadsAsDrawn)
             Lines({{0, 0}, {100, 0}, {100, 50}, {0, 50}}) + DxfLine(40, 50, 40, 70) + DxfLine(40, 70, 60, 70)
                 + DxfLine(60, 70, 60, 50) + LwPolyline({{38, 48}, {62, 48}, {62, 100}, {38, 100}}, true),
             5400 + 24 * 52 - 2 * (24 * 2 + 400), 0},
+        // A rectangle standing inside another's lower end, its sides over
+        // the other's and its top drawn twice, cut elsewhere: the other's
+        // side goes on straight where they part, so the sides they share
+        // cancel, not the shorter top, which would read as a divider.
+        {"a rectangle in another's end, its top drawn twice",
+            LwPolyline({{0, 0}, {40, 0}, {40, 30}, {0, 30}}, true) + Lines({{0, 0}, {40, 0}, {40, 20}, {0, 20}})
+                + DxfLine(0, 20, 15, 20) + DxfLine(15, 20, 40, 20),
+            400, 0},
+        {"a rectangle in another's end, all as lines, its top drawn twice",
+            Lines({{0, 0}, {40, 0}, {40, 30}, {0, 30}}) + Lines({{0, 0}, {40, 0}, {40, 20}, {0, 20}})
+                + DxfLine(40, 20, 25, 20) + DxfLine(25, 20, 0, 20),
+            400, 0},
+        // A rectangle drawn again standing on another's top, its bottom
+        // drawn again only in part, away from one corner: the stretch they
+        // share is drawn more often than the rectangle's other sides, and
+        // cancels though the lower rectangle's side goes on straight from
+        // one of them at that corner.
+        {"a rectangle drawn again on another's top, its bottom again in part",
+            Lines({{0, 0}, {10, 0}, {10, 50}, {0, 50}}) + Lines({{0, 50}, {10, 50}, {10, 90}, {0, 90}})
+                + LwPolyline({{10, 50}, {10, 90}, {0, 90}, {0, 50}, {4, 50}}, false),
+            900, 0},
         {"a bump ending a slip from a corner",
             Lines({{0, 0}, {10, 0}, {10, 10}, {0, 10}})
                 + LwPolyline({{5, 0}, {5, -2.5}, {endX, -2.5}, {endX, endY}}, false),
@@ -266,8 +287,9 @@ void DrawFigure(
         pieces.push_back(Polyline(loop));
         return;
     }
-    // Positions along the loop (side index + fraction) at which it is cut.
-    auto cutsAt = [&](int extra) {
+    // Positions along the loop (side index + fraction) at which it is cut,
+    // into `least` pieces at least.
+    auto cutsAt = [&](int extra, std::size_t least) {
         std::vector<double> at;
         const auto sides = static_cast<double>(ring.size());
         if (way == 1 || ring.size() < 20)
@@ -281,6 +303,14 @@ void DrawFigure(
         // the tolerance is a speck of its own.
         std::sort(at.begin(), at.end());
         at.erase(std::unique(at.begin(), at.end(), [](double a, double b) { return b - a < 0.05; }), at.end());
+        // Cuts that fell together leave one cut, and the loop is drawn as one
+        // piece closed on itself: an outline drawn closed, which a piece
+        // drawn again over it does not join. A cut half way round keeps the
+        // figure drawn in pieces, and the draws that follow as they were.
+        if (at.size() < least) {
+            at.push_back(std::fmod(at.front() + sides / 2, sides));
+            std::sort(at.begin(), at.end());
+        }
         return at;
     };
     auto pointAt = [&](double position) {
@@ -309,10 +339,11 @@ void DrawFigure(
     };
     // A figure drawn again is drawn in two pieces or more: a stretch drawn
     // over an outline drawn closed is no part of any line-work.
-    drawCut(cutsAt(way == 1 ? 0 : way == 2 ? 1 + static_cast<int>(random() % 3) : 2 + static_cast<int>(random() % 2)),
+    drawCut(cutsAt(way == 1 ? 0 : way == 2 ? 1 + static_cast<int>(random() % 3) : 2 + static_cast<int>(random() % 2),
+                   way == 3 ? 2 : 1),
             true);
     if (way == 3)
-        drawCut(cutsAt(2 + static_cast<int>(random() % 3)), false);
+        drawCut(cutsAt(2 + static_cast<int>(random() % 3), 1), false);
 }
 
 TEST(LineworkDrawnEveryWay, ThePartIsTheOddRuleOfTheFigures)

@@ -189,10 +189,18 @@ TEST(LineworkFrames, AFrameReadsAsItsFiguresWhateverTheOrderOfItsLines)
                                   dy + std::sin(angle) * q.x + std::cos(angle) * q.y, 0);
             };
             place(pieces);
-            place(figures);
             auto drawn = geos.OddRule(figures);
             std::vector<CPolyline> closed;
             Read(pieces, closed);
+            // Compared where the frame was drawn: far out and turned, sides
+            // that agree to a rounding defeat GEOS's overlay, which then
+            // loses a mark's triangle touching the frame or leaves slivers
+            // along a side the marks end on.
+            for (CPolyline& p : closed)
+                for (Point& q : p.points) {
+                    const double x = q.x - dx, y = q.y - dy;
+                    q = Point(std::cos(angle) * x + std::sin(angle) * y, -std::sin(angle) * x + std::cos(angle) * y, 0);
+                }
             auto mine = geos.OddRule(closed);
             SCOPED_TRACE("way " + std::to_string(way));
             EXPECT_NEAR(mine.area, drawn.area, 1e-6 * drawn.area);

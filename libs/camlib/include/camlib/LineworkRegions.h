@@ -46,10 +46,15 @@ struct LineworkRegions {
 // stretch drawn again over a figure (a curve redrawn in pieces) passes on as
 // one line where its pieces end and leaves no node odd; a stretch two
 // figures share (a notch along an outline's side) leaves odd nodes where
-// they part, and the shortest stretches drawn more than once that leave
-// every node even cancel. How many times a stretch is drawn does not choose
-// (a figure drawn again whole stands as drawn once). Where every node then joins an even number of lines, the
-// line-work reads by the odd rule (crossings stay as they are drawn). Where
+// they part, and the stretches drawn more than once that leave every node
+// even cancel: first those from which, at a node where figures part, one
+// figure's side goes on straight, drawn once, while the other turns off;
+// then the shortest. How many times a stretch is drawn chooses only between
+// the stretches meeting at one node (the side a figure drawn again shares
+// with another is drawn more often than its other sides); a figure drawn
+// again whole stands as drawn once. Where every node then joins an even
+// number of lines, the line-work reads by the odd rule (crossings stay as
+// they are drawn). Where
 // nodes are still odd (a T, a corner with a diagonal, a divider), the pieces
 // are split where they cross and the lines with a bounded face on each side
 // that run between junctions are left out, chosen so that every node is left
