@@ -39,6 +39,7 @@
 #include <wx/thread.h>
 
 #include "ProgressWindow.h"
+#include "buttons_read.h"
 #include "dialog_driver.h"
 #include "finishing_watch.h"
 #include "last_frame_press.h"
@@ -375,7 +376,8 @@ private:
 // hook that clicks it; both go with the object.
 class Armed {
 public:
-    explicit Armed(std::shared_ptr<Run> run) : run(std::move(run))
+    explicit Armed(std::shared_ptr<Run> run)
+        : run(std::move(run)), read([r = this->run](const std::string& line) { r->timeline.Note(line); })
     {
         for (const char* name : {"button-press-event", "button-release-event"})
             hooks.emplace_back(name, g_signal_add_emission_hook(g_signal_lookup(name, GTK_TYPE_WIDGET), 0,
@@ -444,6 +446,8 @@ private:
     }
 
     std::shared_ptr<Run> run;
+    // Each button the program reads from the display while armed.
+    ButtonsRead read;
     std::vector<std::pair<const char*, gulong>> hooks;
 };
 
