@@ -4,27 +4,59 @@
 // finishing, with the positions its bar was asked to show.
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include <gdk/gdk.h>
+#include <gtk/gtk.h>
 
 #include <wx/event.h>
 #include <wx/eventfilter.h>
+#include <wx/evtloop.h>
 #include <wx/progdlg.h>
+#include <wx/toplevel.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "progress_window_clicks.h"
 #include "watched_progress_window.h"
 
+// Lets a top-level window draw a frame at the size it last asked for: one
+// told to grow for a longer text asks the display for the size and draws
+// nothing until the display has given it, then lays itself out anew; the
+// screen shows the old frame, its Cancel elsewhere, until then. The frame
+// asked for here is drawn only after any such resize; only the toolkit's
+// own events are handled meanwhile, a user's input kept for later.
+inline void AwaitAFrameAtItsSize(wxWindow* top)
+{
+    GtkWidget* widget = top ? top->GetHandle() : nullptr;
+    GdkWindow* window = widget && gtk_widget_get_mapped(widget) ? gtk_widget_get_window(widget) : nullptr;
+    GdkFrameClock* clock = window ? gdk_window_get_frame_clock(window) : nullptr;
+    if (!clock || !wxEventLoopBase::GetActive())
+        return;
+    bool drawn = false;
+    const gulong id = g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](bool* seen) { *seen = true; }),
+                                               &drawn);
+    gtk_widget_queue_draw(widget);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!drawn && std::chrono::steady_clock::now() < limit) {
+        wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_UI);
+        if (!drawn)
+            wxMilliSleep(1);
+    }
+    g_signal_handler_disconnect(clock, id);
+}
+
 // Whether a button is drawn on the screen as one that takes a press: its
 // label near black, where a disabled one's is mid grey. Read from the screen
-// itself, as the user sees it, once everything drawn has reached it.
+// itself, as the user sees it, once its window has drawn itself at its size
+// and everything drawn has reached the screen.
 inline bool DrawnLive(wxWindow* button)
 {
+    AwaitAFrameAtItsSize(wxGetTopLevelParent(button));
     gdk_display_sync(gdk_display_get_default());
     const wxRect area = button->GetScreenRect();
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdk_get_default_root_window(), area.x, area.y, area.width,

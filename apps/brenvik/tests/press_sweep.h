@@ -7,7 +7,12 @@
 // and its window draws its last frames); or, for work that reports through
 // no tree (a worker program's frames read on the GUI thread), as the
 // `index`th window is told to show `fraction` of its bar (1 being its last
-// frame with the Cancel live). The press is made with the screen looked at
+// frame with the Cancel live); or, on the GUI thread, just before a window's
+// update brings the `index`th text not shown before, the next step of the
+// work (a phase's name, "Preparing the view"): the press has then reached
+// the display before the window handles anything of that step, as a press
+// made from a working thread as the step began may, whatever the load. The
+// press is made with the screen looked at
 // in the same moment, so that it is known whether the user saw the Cancel
 // live; the command's result is then looked at. A press on a live Cancel
 // must keep the result out; a press on a greyed one may not leave it half
@@ -34,6 +39,7 @@
 #include <wx/thread.h>
 
 #include "ProgressWindow.h"
+#include "buttons_read.h"
 #include "dialog_driver.h"
 #include "finishing_watch.h"
 #include "last_frame_press.h"
@@ -149,8 +155,9 @@ inline std::string CancelState(wxGenericProgressDialog* dialog)
 // What one run met, shared with the hooks of the trees it made, which may
 // outlive the run.
 struct Run {
-    enum Source { kTree, kWindow } source = kTree;
-    // Which tree or window, in the order the command makes them; -1 none.
+    enum Source { kTree, kWindow, kStep } source = kTree;
+    // Which tree, window or step, in the order the command makes them; -1
+    // none.
     int index = -1;
     double fraction = 1.0;
     LastFramePress door = LastFramePress::Click;
@@ -158,6 +165,9 @@ struct Run {
     ScreenHand hand;
     std::atomic<int> trees{0};
     std::atomic<int> windows{0};
+    // The updates that brought a window a text it had not shown, over all
+    // the run's windows; GUI thread only.
+    int steps = 0;
     std::atomic<bool> pressed{false};
     std::atomic<bool> seenLive{false};
     Timeline timeline;
@@ -187,9 +197,12 @@ struct Run {
             windowReach.resize(which + 1, {-1, 0});
         windowReach[which] = {std::max(windowReach[which].first, position), maximum};
     }
-    // Whether the tree or window came to the fraction where a press is made.
+    // Whether the tree or window came to the fraction where a press is made,
+    // or the run to the step.
     bool Reaches(Source where, int which, double at)
     {
+        if (where == kStep)
+            return which < steps;
         std::lock_guard<std::mutex> guard(reachLock);
         if (where == kTree)
             return static_cast<std::size_t>(which) < treeReach.size() && treeReach[which] + 1e-9 >= at;
@@ -287,9 +300,9 @@ inline bool BarAt(int position, int maximum, double fraction)
 // to show the run's fraction of its bar.
 class Window : public ProgressWindow {
 public:
-    Window(std::unique_ptr<ProgressWindow> real, std::shared_ptr<Run> run, int maximum)
+    Window(std::unique_ptr<ProgressWindow> real, std::shared_ptr<Run> run, int maximum, std::wstring message)
         : real(std::move(real)), run(std::move(run)), dialog(LastShownProgressDialog()), maximum(maximum),
-          which(this->run->windows++), top(ServerWindowOf(dialog))
+          which(this->run->windows++), top(ServerWindowOf(dialog)), told(std::move(message))
     {
         NoteTheCancel(this->run->place, dialog);
         Note("shown");
@@ -305,6 +318,13 @@ public:
         NoteTheCancel(run->place, dialog);
         if (run->index < 0)
             run->WindowCame(which, position, maximum);
+        if (!message.empty() && message != told) {
+            told = message;
+            if (run->steps++ == run->index && run->source == Run::kStep) {
+                Note("to be told a new text");
+                run->Press();
+            }
+        }
         // On the GUI thread the mid-way press waits for an update that
         // finds the Cancel drawn live; the bar stays at or past the point.
         if (which == run->index && run->source == Run::kWindow && BarAt(position, maximum, run->fraction) &&
@@ -348,13 +368,16 @@ private:
     int maximum;
     int which;
     unsigned long top;
+    // The text the window shows.
+    std::wstring told;
 };
 
 // Installs, for one run, the windows that tell where their Cancel is and the
 // hook that clicks it; both go with the object.
 class Armed {
 public:
-    explicit Armed(std::shared_ptr<Run> run) : run(std::move(run))
+    explicit Armed(std::shared_ptr<Run> run)
+        : run(std::move(run)), read([r = this->run](const std::string& line) { r->timeline.Note(line); })
     {
         for (const char* name : {"button-press-event", "button-release-event"})
             hooks.emplace_back(name, g_signal_add_emission_hook(g_signal_lookup(name, GTK_TYPE_WIDGET), 0,
@@ -362,7 +385,8 @@ public:
         SetProgressWindowFactory([r = this->run](const std::wstring& title, const std::wstring& message,
                                                  int maximum, ProgressWindowStyle style) {
             return std::unique_ptr<ProgressWindow>(
-                std::make_unique<Window>(OpenToolkitProgressWindow(title, message, maximum, style), r, maximum));
+                std::make_unique<Window>(OpenToolkitProgressWindow(title, message, maximum, style), r, maximum,
+                                         message));
         });
         bv::SetWhenAProgressIsMade([r = this->run](const std::shared_ptr<bv::progress>& root) {
             const int which = r->trees++;
@@ -422,6 +446,8 @@ private:
     }
 
     std::shared_ptr<Run> run;
+    // Each button the program reads from the display while armed.
+    ButtonsRead read;
     std::vector<std::pair<const char*, gulong>> hooks;
 };
 
@@ -462,8 +488,9 @@ inline void PrintTo(LastFramePress door, std::ostream* out) { *out << PressName(
 inline std::string DoorTestName(const testing::TestParamInfo<LastFramePress>& info) { return DoorName(info.param); }
 
 // Runs the command once unpressed (which must commit, and tells how many
-// progress trees and windows it makes, and how far each came), then once
-// per tree or window and fraction it came to, with a press there by `door`.
+// progress trees and windows it makes, how far each came, and how many new
+// steps its windows were told of), then once per tree or window and
+// fraction it came to, and once per step, with a press there by `door`.
 // Returns how many presses met a live Cancel, which a caller expects above
 // zero: a door whose every press came too late checks nothing.
 inline int SweepPresses(const SweptCommand& command, LastFramePress door)
@@ -471,6 +498,7 @@ inline int SweepPresses(const SweptCommand& command, LastFramePress door)
     SCOPED_TRACE(command.what + ", " + PressName(door));
     int trees = 0;
     int windows = 0;
+    int steps = 0;
     auto counted = std::make_shared<press_sweep::Run>();
     {
         press_sweep::Armed armed(counted);
@@ -479,18 +507,21 @@ inline int SweepPresses(const SweptCommand& command, LastFramePress door)
         EXPECT_TRUE(command.committed()) << "unpressed, the result goes in";
         trees = counted->trees.load();
         windows = counted->windows.load();
+        steps = counted->steps;
     }
     PumpUntilIdleAndDeleted();
     EXPECT_GT(windows, 0) << "the command showed no progress window";
     int live = 0;
     int presses = 0;
     int runs = 0;
-    for (const auto source : {press_sweep::Run::kTree, press_sweep::Run::kWindow})
-        for (int index = 0; index < (source == press_sweep::Run::kTree ? trees : windows); ++index)
+    using press_sweep::Run;
+    for (const auto source : {Run::kTree, Run::kWindow, Run::kStep})
+        for (int index = 0; index < (source == Run::kTree ? trees : source == Run::kWindow ? windows : steps); ++index)
             for (const double fraction : kSweepFractions) {
-                if (!counted->Reaches(source, index, fraction))
+                // A step is pressed on once, as it begins.
+                if (!counted->Reaches(source, index, fraction) || (source == Run::kStep && fraction != 1.0))
                     continue;
-                SCOPED_TRACE(std::string(source == press_sweep::Run::kTree ? "tree " : "window ") +
+                SCOPED_TRACE(std::string(source == Run::kTree ? "tree " : source == Run::kWindow ? "window " : "step ") +
                              std::to_string(index) + " at " + std::to_string(fraction));
                 auto run = std::make_shared<press_sweep::Run>();
                 run->source = source;

@@ -27,6 +27,7 @@
 #include "main_frame_support.h"
 #include "MeshFixtures.h"
 #include "modal_hook.h"
+#include "press_sweep.h"
 #include "progress_window_clicks.h"
 #include "temp_dir.h"
 #include "view/Renderers.h"
@@ -128,5 +129,34 @@ TEST_F(PictureViewPreparedGui, ACancelWhileTheViewIsPreparedKeepsTheEarlierPart)
         EXPECT_EQ(DrawnModel(), drawn) << "the view draws the earlier part as before";
     }
 }
+
+// Presses of Cancel, by each door, from the open's working threads, as its
+// windows are told each new step (the view's preparation among them), and
+// mid-way and over their last frames: every press the screen showed on a
+// live Cancel keeps the earlier part.
+class PictureOpenSweepGui : public PictureViewPreparedGui, public testing::WithParamInterface<LastFramePress> {};
+
+TEST_P(PictureOpenSweepGui, PressesSweptOverEachWindowsStepsAndLastFramesAreHonouredWhenShownLive)
+{
+    ASSERT_NE(frame, nullptr);
+    const std::shared_ptr<CGeometry> earlier = doc().GetGeometry();
+    SweptCommand command;
+    command.what = "a picture opened into the main window";
+    command.prepare = [&] {
+        doc().SetGeometry(earlier);
+        doc().SetJob(std::make_shared<CJob>());
+        doc().MarkUnchanged();
+        frame->AfterDocumentChange();
+        CBrenvik::GetInstance().ClearQueue();
+    };
+    command.run = [&] {
+        Open();
+        CBrenvik::GetInstance().ClearQueue();
+    };
+    command.committed = [&] { return doc().GetGeometry() != earlier; };
+    EXPECT_GT(SweepPresses(command, GetParam()), 0) << "the door met no live Cancel";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDoor, PictureOpenSweepGui, testing::ValuesIn(kSweepDoors), DoorTestName);
 
 }  // namespace
