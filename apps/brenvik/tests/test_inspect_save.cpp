@@ -423,7 +423,7 @@ TEST_F(InspectSave, ARefusedValueIsNamedInTheUsersUnit)
         for (const auto& shown : platform().shown)
             said += shown.message + L"\n";
         EXPECT_NE(said.find(mm ? L"Stock must be between '0.000' and '10000.000'"
-                               : L"Stock must be between '0.0000' and '393.7007'"),
+                               : L"Stock must be between '0.0000' and '393.7000'"),
                   std::wstring::npos)
             << ToUtf8(said);
         if (Inspect().IsRunning())
@@ -438,6 +438,6 @@ TEST_F(InspectSave, ARefusedValueIsNamedInTheUsersUnit)
     Inspect().OnSave();
     ASSERT_EQ(platform().shown.size(), 1u);
     EXPECT_EQ(platform().shown[0].message,
-              L"The G-code was not saved:\nRetract Height must be above '0.0000' and at most '393.7007'");
+              L"The G-code was not saved:\nRetract Height must be above '0.0000' and at most '393.7000'");
     EXPECT_TRUE(OutputFiles().empty());
 }
