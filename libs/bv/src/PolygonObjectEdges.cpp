@@ -43,15 +43,19 @@ void Poll(bv::progress* progress, std::size_t done)
         progress->CheckCancel();
 }
 
+// A look at the cancel, when there is a progress to look at.
+std::function<void()> CancelLook(bv::progress* progress)
+{
+    return [progress] {
+        if (progress)
+            progress->CheckCancel();
+    };
+}
+
 // A look every so many points of the chains walked, and every so many chains.
 bv::detail::PollEvery PointPoll(bv::progress* progress)
 {
-    return bv::detail::PollEvery(
-        [progress] {
-            if (progress)
-                progress->CheckCancel();
-        },
-        kPointsPerPoll);
+    return bv::detail::PollEvery(CancelLook(progress), kPointsPerPoll);
 }
 
 // The work of walking a chain of `points` points, as a PollEvery counts it: a
@@ -208,10 +212,7 @@ void JoinEdgeChains(std::vector<CPolylinef>& chains, std::vector<CPolylinef>& lo
 {
     const bv::detail::EdgeScale scale({&chains});
     const double weld = scale.AtPrecision(kChainWeld);
-    bv::detail::RemoveDuplicatePolylines3dPolled(chains, weld, [progress] {
-        if (progress)
-            progress->CheckCancel();
-    });
+    bv::detail::RemoveDuplicatePolylines3dPolled(chains, weld, CancelLook(progress));
     VertexHash hash(weld, 5000);
     std::map<std::int64_t, int> pairVertex;
     std::vector<ChainRecord> records;

@@ -108,8 +108,7 @@ void RemoveDuplicatePolylines(std::vector<CPolylinef>& list, double tolerance)
 
 void RemoveDuplicatePolylines3d(std::vector<CPolylinef>& list, double tolerance)
 {
-    RemoveDuplicates(list, tolerance, CornerDistance3d,
-                     [](const CPolylinef& a, const CPolylinef& b, double limit) { return a.MaxDistance(b, limit); });
+    bv::detail::RemoveDuplicatePolylines3dPolled(list, tolerance, {});
 }
 
 void bv::detail::RemoveDuplicatePolylines3dPolled(std::vector<CPolylinef>& list, double tolerance,
