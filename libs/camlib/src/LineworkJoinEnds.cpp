@@ -60,11 +60,20 @@ void CutAtJunctions(LineworkGraph& g, const std::vector<CPolyline>& pieces,
                 const Point near = AtFraction(a, b, t);
                 if (near.DistanceXYSquared(q) >= tol * tol)
                     return;
-                if (near.DistanceXYSquared(p.First()) < tol * tol) {
+                // A piece's own end near its other end's stretch (a small
+                // arc whose ends lie more than the tolerance apart) does not
+                // close the piece: its ends meet only within the tolerance.
+                const std::uint32_t root = g.Root(n);
+                const bool ownEnd = root == g.Root(g.pieceEnds[i].first) || root == g.Root(g.pieceEnds[i].second);
+                const bool nearFirst = near.DistanceXYSquared(p.First()) < tol * tol;
+                const bool nearLast = near.DistanceXYSquared(p.Last()) < tol * tol;
+                if (ownEnd && (nearFirst || nearLast))
+                    return;
+                if (nearFirst) {
                     g.Merge(n, g.pieceEnds[i].first);
                     return;
                 }
-                if (near.DistanceXYSquared(p.Last()) < tol * tol) {
+                if (nearLast) {
                     g.Merge(n, g.pieceEnds[i].second);
                     return;
                 }
