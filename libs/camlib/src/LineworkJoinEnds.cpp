@@ -45,7 +45,15 @@ void CutAtJunctions(LineworkGraph& g, const std::vector<CPolyline>& pieces,
         const CPolyline& p = pieces[i];
         if (g.pieceEnds[i].first == kNoNode)
             continue;
-        for (std::size_t s = 0; s + 1 < p.points.size(); ++s) {
+        // Whether the piece has gone farther than the tolerance from its
+        // last end, from each point on to that end.
+        const std::size_t points = p.points.size();
+        std::vector<bool> leftLast(points, false);
+        for (std::size_t k = points - 1; k-- > 0;)
+            leftLast[k] = leftLast[k + 1] || p.points[k].DistanceXYSquared(p.Last()) >= tol * tol;
+        bool leftFirst = false;
+        for (std::size_t s = 0; s + 1 < points; ++s) {
+            leftFirst = leftFirst || p.points[s].DistanceXYSquared(p.First()) >= tol * tol;
             const std::size_t segment = ++polled;
             g.Poll(segment);
             const Point& a = p.points[s];
@@ -60,15 +68,17 @@ void CutAtJunctions(LineworkGraph& g, const std::vector<CPolyline>& pieces,
                 const Point near = AtFraction(a, b, t);
                 if (near.DistanceXYSquared(q) >= tol * tol)
                     return;
-                // A piece's own end near its other end's stretch (a small
-                // arc whose ends lie more than the tolerance apart) does not
-                // close the piece: its ends meet only within the tolerance.
+                // A piece's own end lands on the piece only where the piece
+                // comes back to it from farther than the tolerance (a loop
+                // drawn in one stroke ending on itself): a small arc, all of
+                // it within the tolerance of its ends though they lie farther
+                // apart, neither closes on itself nor is cut.
                 const std::uint32_t root = g.Root(n);
-                const bool ownEnd = root == g.Root(g.pieceEnds[i].first) || root == g.Root(g.pieceEnds[i].second);
+                if ((root == g.Root(g.pieceEnds[i].first) && !leftFirst)
+                    || (root == g.Root(g.pieceEnds[i].second) && !leftLast[s + 1]))
+                    return;
                 const bool nearFirst = near.DistanceXYSquared(p.First()) < tol * tol;
                 const bool nearLast = near.DistanceXYSquared(p.Last()) < tol * tol;
-                if (ownEnd && (nearFirst || nearLast))
-                    return;
                 if (nearFirst) {
                     g.Merge(n, g.pieceEnds[i].first);
                     return;

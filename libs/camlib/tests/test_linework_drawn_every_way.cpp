@@ -186,6 +186,13 @@ TEST(LineworkDrawnEveryWay, EachDrawingReadsAsDrawn)
             DxfLine(0, -0.6 * kTolerance, 200, -0.6 * kTolerance) + Arc(200, 0, 0.6 * kTolerance, 270, 90)
                 + DxfLine(200, 0.6 * kTolerance, 0, 0.6 * kTolerance) + Arc(0, 0, 0.6 * kTolerance, 90, 270),
             200 * 1.2 * kTolerance + pi * 0.36 * kTolerance * kTolerance, 0},
+        // A loop drawn in one stroke, its end 1.03 tolerances from its start
+        // and 0.4 inside its first side, a tail going on from the start: the
+        // stroke comes back to its start from across the loop and closes.
+        {"a loop of one stroke ending a slip from its start, with a tail",
+            LwPolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 1}, {10 - endX, -endY}}, false)
+                + DxfLine(0, 0, -5, -5),
+            100, 1},
         {"a bump ending a slip from a corner",
             Lines({{0, 0}, {10, 0}, {10, 10}, {0, 10}})
                 + LwPolyline({{5, 0}, {5, -2.5}, {endX, -2.5}, {endX, endY}}, false),
