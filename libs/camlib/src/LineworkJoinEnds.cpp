@@ -41,6 +41,7 @@ void CutAtJunctions(LineworkGraph& g, const std::vector<CPolyline>& pieces,
     // piece at the point they share, is taken once.
     std::vector<std::size_t> lookedBy(count, SIZE_MAX), cutPiece(count, SIZE_MAX);
     std::size_t polled = 0;
+    std::vector<bool> leftLast;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const CPolyline& p = pieces[i];
         if (g.pieceEnds[i].first == kNoNode)
@@ -48,7 +49,7 @@ void CutAtJunctions(LineworkGraph& g, const std::vector<CPolyline>& pieces,
         // Whether the piece has gone farther than the tolerance from its
         // last end, from each point on to that end.
         const std::size_t points = p.points.size();
-        std::vector<bool> leftLast(points, false);
+        leftLast.assign(points, false);
         for (std::size_t k = points - 1; k-- > 0;)
             leftLast[k] = leftLast[k + 1] || p.points[k].DistanceXYSquared(p.Last()) >= tol * tol;
         bool leftFirst = false;
