@@ -41,11 +41,20 @@ void CutAtJunctions(LineworkGraph& g, const std::vector<CPolyline>& pieces,
     // piece at the point they share, is taken once.
     std::vector<std::size_t> lookedBy(count, SIZE_MAX), cutPiece(count, SIZE_MAX);
     std::size_t polled = 0;
+    std::vector<bool> leftLast;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const CPolyline& p = pieces[i];
         if (g.pieceEnds[i].first == kNoNode)
             continue;
-        for (std::size_t s = 0; s + 1 < p.points.size(); ++s) {
+        // Whether the piece has gone farther than the tolerance from its
+        // last end, from each point on to that end.
+        const std::size_t points = p.points.size();
+        leftLast.assign(points, false);
+        for (std::size_t k = points - 1; k-- > 0;)
+            leftLast[k] = leftLast[k + 1] || p.points[k].DistanceXYSquared(p.Last()) >= tol * tol;
+        bool leftFirst = false;
+        for (std::size_t s = 0; s + 1 < points; ++s) {
+            leftFirst = leftFirst || p.points[s].DistanceXYSquared(p.First()) >= tol * tol;
             const std::size_t segment = ++polled;
             g.Poll(segment);
             const Point& a = p.points[s];
@@ -60,11 +69,22 @@ void CutAtJunctions(LineworkGraph& g, const std::vector<CPolyline>& pieces,
                 const Point near = AtFraction(a, b, t);
                 if (near.DistanceXYSquared(q) >= tol * tol)
                     return;
-                if (near.DistanceXYSquared(p.First()) < tol * tol) {
+                // A piece's own end lands on the piece only where the piece
+                // comes back to it from farther than the tolerance (a loop
+                // drawn in one stroke ending on itself): a small arc, all of
+                // it within the tolerance of its ends though they lie farther
+                // apart, neither closes on itself nor is cut.
+                const std::uint32_t root = g.Root(n);
+                if ((root == g.Root(g.pieceEnds[i].first) && !leftFirst)
+                    || (root == g.Root(g.pieceEnds[i].second) && !leftLast[s + 1]))
+                    return;
+                const bool nearFirst = near.DistanceXYSquared(p.First()) < tol * tol;
+                const bool nearLast = near.DistanceXYSquared(p.Last()) < tol * tol;
+                if (nearFirst) {
                     g.Merge(n, g.pieceEnds[i].first);
                     return;
                 }
-                if (near.DistanceXYSquared(p.Last()) < tol * tol) {
+                if (nearLast) {
                     g.Merge(n, g.pieceEnds[i].second);
                     return;
                 }

@@ -179,6 +179,20 @@ TEST(LineworkDrawnEveryWay, EachDrawingReadsAsDrawn)
             Lines({{0, 0}, {10, 0}, {10, 50}, {0, 50}}) + Lines({{0, 50}, {10, 50}, {10, 90}, {0, 90}})
                 + LwPolyline({{10, 50}, {10, 90}, {0, 90}, {0, 50}, {4, 50}}, false),
             900, 0},
+        // A slot whose round ends lie a little more than the tolerance
+        // across: each end's arc lies within the tolerance of both its ends,
+        // which still meet only the sides they are drawn to.
+        {"a slot 1.2 tolerances wide, as two lines and two arcs",
+            DxfLine(0, -0.6 * kTolerance, 200, -0.6 * kTolerance) + Arc(200, 0, 0.6 * kTolerance, 270, 90)
+                + DxfLine(200, 0.6 * kTolerance, 0, 0.6 * kTolerance) + Arc(0, 0, 0.6 * kTolerance, 90, 270),
+            200 * 1.2 * kTolerance + pi * 0.36 * kTolerance * kTolerance, 0},
+        // A loop drawn in one stroke, its end 1.03 tolerances from its start
+        // and 0.4 inside its first side, a tail going on from the start: the
+        // stroke comes back to its start from across the loop and closes.
+        {"a loop of one stroke ending a slip from its start, with a tail",
+            LwPolyline({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 1}, {10 - endX, -endY}}, false)
+                + DxfLine(0, 0, -5, -5),
+            100, 1},
         {"a bump ending a slip from a corner",
             Lines({{0, 0}, {10, 0}, {10, 10}, {0, 10}})
                 + LwPolyline({{5, 0}, {5, -2.5}, {endX, -2.5}, {endX, endY}}, false),
@@ -407,3 +421,168 @@ TEST(LineworkDrawnEveryWay, ThePartIsTheOddRuleOfTheFigures)
 }
 
 }  // namespace
+
+namespace {
+
+// Figures whose curves are small beside the tolerance: rectangles with
+// rounded corners and slots with round ends, each curve's ends more than the
+// tolerance apart while the curve itself lies within the tolerance of both.
+// A curve's end near the curve's own other stretch is no junction: the curve
+// must neither close on itself nor take its neighbours for repeats.
+struct SmallCurveFigure {
+    // The loop, split into its sides and curves (each run's last point is the
+    // next run's first).
+    std::vector<std::vector<Point>> runs;
+    std::vector<Point> Ring() const
+    {
+        std::vector<Point> ring;
+        for (const auto& run : runs)
+            ring.insert(ring.end(), run.begin(), run.end() - 1);
+        return ring;
+    }
+};
+
+// A quarter or half turn of radius r about (cx, cy) from angle `from`, in
+// `steps` chords.
+std::vector<Point> SmallArc(double cx, double cy, double r, double from, double sweep, int steps)
+{
+    std::vector<Point> arc;
+    for (int k = 0; k <= steps; ++k) {
+        const double t = from + sweep * k / steps;
+        arc.emplace_back(cx + r * std::cos(t), cy + r * std::sin(t), 0);
+    }
+    return arc;
+}
+
+// A box (x, y, w, h) with corners of radius r, or, with r of half the
+// height, a slot; its curves in `steps` chords each.
+SmallCurveFigure RoundedBox(double x, double y, double w, double h, double r, int steps)
+{
+    const double pi = std::acos(-1.0);
+    const bool slot = 2 * r >= h;
+    const double sweep = slot ? pi : pi / 2;
+    SmallCurveFigure f;
+    const std::array<Point, 4> centres{Point(x + w - r, y + r, 0), Point(x + w - r, y + h - r, 0),
+                                       Point(x + r, y + h - r, 0), Point(x + r, y + r, 0)};
+    for (int c = 0; c < 4; ++c) {
+        if (slot && c % 2 == 1)
+            continue;
+        const double from = slot ? (c == 0 ? -pi / 2 : pi / 2) : -pi / 2 + c * pi / 2;
+        f.runs.push_back(SmallArc(centres[c].x, centres[c].y, r, from, sweep, steps));
+    }
+    // The straight sides between the curves, closing the loop.
+    std::vector<std::vector<Point>> loop;
+    for (std::size_t k = 0; k < f.runs.size(); ++k) {
+        loop.push_back(f.runs[k]);
+        const Point& from = f.runs[k].back();
+        const Point& to = f.runs[(k + 1) % f.runs.size()].front();
+        if (from.DistanceXYSquared(to) > 0)
+            loop.push_back({from, to});
+    }
+    f.runs = std::move(loop);
+    return f;
+}
+
+}  // namespace
+
+// The every-way reading of figures whose curves are as small as the
+// tolerance allows: each figure one outline, nothing open, the region GEOS's
+// odd rule of the figures.
+TEST(LineworkDrawnEveryWay, CurvesAFewTolerancesAcrossKeepTheirFigure)
+{
+    GeosLinework geos;
+    const auto [first, last] = FigureSeeds();
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (unsigned seed = first; seed <= last; ++seed) {
+        std::mt19937 random(seed + 700000);
+        std::string about;
+        // A curve's ends from just past the tolerance to three tolerances
+        // apart: a quarter turn's chord is r√2, a half turn's 2r.
+        auto chord = [&] { return kTolerance * (1.05 + 1.95 * unit(random)); };
+        std::vector<SmallCurveFigure> figures;
+        double x = 0;
+        const int count = 1 + static_cast<int>(random() % 3);
+        for (int k = 0; k < count; ++k) {
+            const bool slot = random() % 2 == 0;
+            const int steps = 2 + static_cast<int>(random() % 40);
+            const double w = 0.3 + 3 * unit(random), h = 0.3 + 3 * unit(random);
+            if (slot) {
+                const double r = chord() / 2;
+                figures.push_back(RoundedBox(x, 0, std::max(w, 4 * r), 2 * r, r, steps));
+            } else {
+                figures.push_back(RoundedBox(x, 0, w, h, chord() / std::sqrt(2.0), steps));
+            }
+            about += std::string(slot ? "slot" : "box") + "(" + std::to_string(steps) + ") ";
+            // Sometimes a slot within the box, a hole in it.
+            if (!slot && w > 0.5 && h > 0.5 && random() % 2 == 0) {
+                const double r = chord() / 2;
+                figures.push_back(RoundedBox(x + 0.1, h / 2 - r, w - 0.2, 2 * r, r, steps));
+                about += "inner-slot ";
+            }
+            x += w + 0.2 + unit(random);
+        }
+        // Each figure closed, or as its sides and curves, or as runs of them
+        // joined at random; some pieces reversed; all shuffled.
+        std::vector<CPolyline> pieces;
+        for (const SmallCurveFigure& f : figures) {
+            const int way = static_cast<int>(random() % 3);
+            about += "w" + std::to_string(way) + " ";
+            if (way == 0) {
+                std::vector<Point> loop = f.Ring();
+                loop.push_back(loop.front());
+                pieces.push_back(Polyline(loop));
+                continue;
+            }
+            const std::size_t start = random() % f.runs.size();
+            CPolyline piece;
+            for (std::size_t k = 0; k < f.runs.size(); ++k) {
+                const auto& run = f.runs[(start + k) % f.runs.size()];
+                for (const Point& p : run)
+                    if (piece.Empty() || !(piece.Last() == p))
+                        piece.Add(p);
+                if (way == 1 || random() % 2 == 0 || k + 1 == f.runs.size()) {
+                    pieces.push_back(std::move(piece));
+                    piece = CPolyline();
+                }
+            }
+        }
+        for (CPolyline& p : pieces)
+            if (random() % 2)
+                p.Reverse();
+        std::shuffle(pieces.begin(), pieces.end(), random);
+        // Turned and moved, perhaps far out, the oracle alike.
+        const double angle = 2 * std::acos(-1.0) * unit(random);
+        const double far = unit(random) < 0.3 ? std::pow(10.0, 3 + 3 * unit(random)) : 0;
+        const double dx = far * (unit(random) - 0.5), dy = far * (unit(random) - 0.5);
+        auto place = [&](Point& p) {
+            p = Point(dx + std::cos(angle) * p.x - std::sin(angle) * p.y,
+                      dy + std::sin(angle) * p.x + std::cos(angle) * p.y, 0);
+        };
+        for (CPolyline& p : pieces)
+            for (Point& q : p.points)
+                place(q);
+        std::vector<CPolyline> rings;
+        double length = 0;
+        for (const SmallCurveFigure& f : figures) {
+            rings.push_back(Polyline(f.Ring()));
+            for (Point& q : rings.back().points)
+                place(q);
+            rings.back().Close();
+            length += rings.back().Length();
+        }
+        const double slack = length * kTolerance / 5;
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + about);
+        const Read r = ReadPieces(pieces);
+        auto mine = geos.OddRule(r.closed);
+        auto oracle = geos.OddRule(rings);
+        EXPECT_NEAR(mine.area, oracle.area, slack);
+        EXPECT_LE(geos.XorArea(mine, oracle), slack);
+        EXPECT_EQ(mine.rings, oracle.rings);
+        // One outline a figure: a curve closed on itself would be one more.
+        EXPECT_EQ(r.closed.size(), figures.size());
+        EXPECT_TRUE(r.open.empty());
+        EXPECT_EQ(r.told.pieces, 0u);
+        geos.Free(mine);
+        geos.Free(oracle);
+    }
+}

@@ -33,7 +33,10 @@ struct LineworkRegions {
 // The pieces (open polylines of at least two points, in drawing units) joined
 // into the regions they bound. Ends closer than `tolerance` are one node; a
 // node within `tolerance` of another piece's inside splits that piece there,
-// and one within `tolerance` of a piece's end is that end's node. Ends left
+// and one within `tolerance` of a piece's end is that end's node; a piece's
+// own end does so only where the piece comes back to it from farther than
+// the tolerance (a small arc lying wholly within the tolerance of its ends
+// is neither cut nor closed so). Ends left
 // free are then joined to the nearest free end within `gap` (at least the
 // tolerance) when each is the other's nearest, closing a drawing's small
 // slips without joining ends that meet other lines; what still ends free is
