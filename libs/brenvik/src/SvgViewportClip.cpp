@@ -64,76 +64,21 @@ CPolyline ToPolyline(const ClipperLib::Path& path, bool close, const std::vector
     return out;
 }
 
-}  // namespace
-
-void SvgViewportClips::Add(const Point (&corners)[4], int parent)
+// The parts of `polyline` within the convex quadrilateral `corners`.
+SvgViewportClips::Fit CutByQuad(const Point (&corners)[4], const CPolyline& polyline, bool closed,
+                                std::vector<CPolyline>& pieces)
 {
-    Viewport v;
-    for (int i = 0; i < 4; ++i)
-        v.corners[i] = corners[i];
-    v.parent = parent > 0 && static_cast<std::size_t>(parent) <= viewports_.size() ? parent : 0;
-    viewports_.push_back(std::move(v));
-}
-
-const SvgViewportClips::Viewport& SvgViewportClips::Region(int clip)
-{
-    // Each region needs its parent's, which comes before it: they are
-    // worked out in order, never by following the chain back.
-    for (; worked_ < static_cast<std::size_t>(clip); ++worked_) {
-        Viewport& v = viewports_[worked_];
-        const Viewport* const parent = v.parent > 0 ? &viewports_[static_cast<std::size_t>(v.parent - 1)] : nullptr;
-        bool reachable = true;
-        for (const Point& p : v.corners)
-            reachable = reachable && WithinReach(p);
-        if (!reachable) {
-            // A rectangle reaching past any drawing (or no number) is
-            // taken as no edge at all; its parents' still hold.
-            v.everywhere = !parent || parent->everywhere;
-            if (parent)
-                v.region = parent->region;
-            continue;
-        }
-        const ClipperLib::Path own = ToPath(v.corners, 1);
-        if (!parent || parent->everywhere) {
-            if (ClipperLib::Area(own) != 0.0)
-                v.region.assign(std::begin(v.corners), std::end(v.corners));
-            continue;
-        }
-        if (parent->region.empty())
-            continue;
-        ClipperLib::Clipper clipper;
-        clipper.AddPath(own, ClipperLib::ptSubject, true);
-        clipper.AddPath(ToPath(parent->region, -1), ClipperLib::ptClip, true);
-        ClipperLib::Paths both;
-        clipper.Execute(ClipperLib::ctIntersection, both, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-        // Two convex polygons meet in one, or not at all.
-        if (both.size() == 1)
-            v.region = ToPolyline(both.front(), false, {std::begin(v.corners), std::end(v.corners)}, parent->region).points;
-    }
-    return viewports_[static_cast<std::size_t>(clip - 1)];
-}
-
-SvgViewportClips::Fit SvgViewportClips::Cut(int clip, const CPolyline& polyline, bool closed,
-                                            std::vector<CPolyline>& pieces)
-{
-    if (clip <= 0 || static_cast<std::size_t>(clip) > viewports_.size())
-        return Fit::Inside;
-    const Viewport& v = Region(clip);
-    if (v.everywhere)
-        return Fit::Inside;
-    if (v.region.empty())
-        return Fit::Outside;
-    const ClipperLib::Path region = ToPath(v.region, -1);
+    const ClipperLib::Path quad = ToPath(corners, -1);
     const ClipperLib::Path path = ToPath(polyline.points, 1);
-    // The region is convex: a polyline whose points all lie in it does too.
+    // A polyline whose points all lie in the quadrilateral does too.
     bool inside = true;
     for (std::size_t i = 0; inside && i < path.size(); ++i)
-        inside = ClipperLib::PointInPolygon(path[i], region) != 0;
+        inside = ClipperLib::PointInPolygon(path[i], quad) != 0;
     if (inside)
-        return Fit::Inside;
+        return SvgViewportClips::Fit::Inside;
     ClipperLib::Clipper clipper;
     clipper.AddPath(path, ClipperLib::ptSubject, closed);
-    clipper.AddPath(region, ClipperLib::ptClip, true);
+    clipper.AddPath(quad, ClipperLib::ptClip, true);
     ClipperLib::Paths kept;
     if (closed) {
         // The outline alone, as the odd rule reads it with the others.
@@ -143,19 +88,72 @@ SvgViewportClips::Fit SvgViewportClips::Cut(int clip, const CPolyline& polyline,
         clipper.Execute(ClipperLib::ctIntersection, tree, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
         ClipperLib::OpenPathsFromPolyTree(tree, kept);
     }
+    const std::vector<Point> given(std::begin(corners), std::end(corners));
     const std::size_t before = pieces.size();
     for (const ClipperLib::Path& piece : kept)
         if (piece.size() >= 2)
-            pieces.push_back(ToPolyline(piece, closed, polyline.points, v.region));
-    return pieces.size() > before ? Fit::Cut : Fit::Outside;
+            pieces.push_back(ToPolyline(piece, closed, polyline.points, given));
+    return pieces.size() > before ? SvgViewportClips::Fit::Cut : SvgViewportClips::Fit::Outside;
 }
 
-SvgViewportClips::Fit SvgViewportClips::CutClosed(int clip, const CPolyline& outline, std::vector<CPolyline>& pieces)
+}  // namespace
+
+void SvgViewportClips::Add(const Point (&corners)[4], int parent)
+{
+    Viewport v;
+    for (int i = 0; i < 4; ++i) {
+        v.corners[i] = corners[i];
+        v.edged = v.edged && WithinReach(corners[i]);
+    }
+    // Only an earlier viewport can hold it, so that a chain of parents ends.
+    v.parent = parent > 0 && static_cast<std::size_t>(parent) <= viewports_.size() ? parent : 0;
+    v.flat = v.edged && ClipperLib::Area(ToPath(v.corners, 1)) == 0.0;
+    viewports_.push_back(v);
+}
+
+SvgViewportClips::Fit SvgViewportClips::Cut(int clip, const CPolyline& polyline, bool closed,
+                                            std::vector<CPolyline>& pieces) const
+{
+    // Cut by each viewport from the innermost out (one rectangle at a time,
+    // so that nothing is kept per viewport but its rectangle); `cut` holds
+    // the pieces once any has been cut off.
+    std::vector<CPolyline> cut, next;
+    bool touched = false;
+    for (int k = clip; k > 0 && static_cast<std::size_t>(k) <= viewports_.size();
+         k = viewports_[static_cast<std::size_t>(k - 1)].parent) {
+        const Viewport& v = viewports_[static_cast<std::size_t>(k - 1)];
+        if (v.flat)
+            return Fit::Outside;
+        if (!v.edged)
+            continue;
+        if (!touched) {
+            const Fit fit = CutByQuad(v.corners, polyline, closed, cut);
+            if (fit == Fit::Outside)
+                return Fit::Outside;
+            touched = fit == Fit::Cut;
+            continue;
+        }
+        next.clear();
+        for (CPolyline& piece : cut)
+            if (CutByQuad(v.corners, piece, closed, next) == Fit::Inside)
+                next.push_back(std::move(piece));
+        cut.swap(next);
+        if (cut.empty())
+            return Fit::Outside;
+    }
+    if (!touched)
+        return Fit::Inside;
+    for (CPolyline& piece : cut)
+        pieces.push_back(std::move(piece));
+    return Fit::Cut;
+}
+
+SvgViewportClips::Fit SvgViewportClips::CutClosed(int clip, const CPolyline& outline, std::vector<CPolyline>& pieces) const
 {
     return Cut(clip, outline, true, pieces);
 }
 
-SvgViewportClips::Fit SvgViewportClips::CutOpen(int clip, const CPolyline& line, std::vector<CPolyline>& pieces)
+SvgViewportClips::Fit SvgViewportClips::CutOpen(int clip, const CPolyline& line, std::vector<CPolyline>& pieces) const
 {
     return Cut(clip, line, false, pieces);
 }

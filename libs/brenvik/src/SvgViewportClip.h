@@ -19,28 +19,22 @@ public:
     // the viewport numbered `parent` (0: none). A parent is added before
     // what it holds.
     void Add(const Point (&corners)[4], int parent);
-    std::size_t Size() const { return viewports_.size(); }
 
     // The parts of the closed outline `outline` within viewport `clip`, each
     // closed, in `pieces`: Inside when it lies wholly within (left as it is
     // and `pieces` untouched), Outside when no part of it does.
-    Fit CutClosed(int clip, const CPolyline& outline, std::vector<CPolyline>& pieces);
+    Fit CutClosed(int clip, const CPolyline& outline, std::vector<CPolyline>& pieces) const;
     // The same for an open line; its pieces are open.
-    Fit CutOpen(int clip, const CPolyline& line, std::vector<CPolyline>& pieces);
+    Fit CutOpen(int clip, const CPolyline& line, std::vector<CPolyline>& pieces) const;
 
 private:
     struct Viewport {
         Point corners[4];
         int parent = 0;
-        // Where it shows what it holds: its rectangle within its parents',
-        // a convex polygon, empty where they do not meet; worked out when
-        // first asked for.
-        std::vector<Point> region;
-        bool everywhere = false;  // no rectangle of its own or its parents' clips
+        bool edged = true;  // false: reaches past any drawing, or no number, and cuts nothing
+        bool flat = false;  // of no area: shows nothing
     };
-    const Viewport& Region(int clip);
-    Fit Cut(int clip, const CPolyline& polyline, bool closed, std::vector<CPolyline>& pieces);
+    Fit Cut(int clip, const CPolyline& polyline, bool closed, std::vector<CPolyline>& pieces) const;
 
     std::vector<Viewport> viewports_;
-    std::size_t worked_ = 0;  // the viewports whose regions are known, from the first
 };
