@@ -15,7 +15,10 @@ namespace {
 constexpr double kUnitsPerInch = 4194304.0;
 constexpr double kReachInches = 1e12;
 
-bool WithinReach(const Point& p) { return std::fabs(p.x) <= kReachInches && std::fabs(p.y) <= kReachInches; }
+bool WithinReach(const Point& p)
+{
+    return std::fabs(p.x) <= kReachInches && std::fabs(p.y) <= kReachInches;
+}
 
 // Each point carries its number in Z (from 1 up, or from -1 down), which
 // the library keeps on the points it takes over: those come back exactly as
@@ -148,7 +151,8 @@ SvgViewportClips::Fit SvgViewportClips::Cut(int clip, const CPolyline& polyline,
     return Fit::Cut;
 }
 
-SvgViewportClips::Fit SvgViewportClips::CutClosed(int clip, const CPolyline& outline, std::vector<CPolyline>& pieces) const
+SvgViewportClips::Fit SvgViewportClips::CutClosed(int clip, const CPolyline& outline,
+                                                  std::vector<CPolyline>& pieces) const
 {
     return Cut(clip, outline, true, pieces);
 }

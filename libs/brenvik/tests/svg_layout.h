@@ -39,7 +39,8 @@ struct Box {
 
 // The SVG standard's steps, word for word: `align` is "none" or e.g.
 // "xMinYMax"; an absent attribute is xMidYMid meet.
-inline Affine ViewportTransform(const Box& vb, const Box& element, const std::string& align, const std::string& meetOrSlice)
+inline Affine ViewportTransform(const Box& vb, const Box& element, const std::string& align,
+                                const std::string& meetOrSlice)
 {
     double scaleX = element.w / vb.w;
     double scaleY = element.h / vb.h;

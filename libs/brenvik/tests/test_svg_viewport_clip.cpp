@@ -33,7 +33,9 @@ struct ClipCase {
     const char* name;
     std::string body;
     std::vector<double> areas;  // each ring's, in mm², ascending
-    double x0, y0, x1, y1;      // the rings' box in the page's frame, Y down
+    struct {
+        double x0, y0, x1, y1;
+    } box;  // the rings' box in the page's frame, Y down
 };
 
 TEST(SvgViewportClip, ShapesShowOnlyWithinTheirViewports)
@@ -42,59 +44,64 @@ TEST(SvgViewportClip, ShapesShowOnlyWithinTheirViewports)
         {"a rectangle across the edge keeps its part within",
          R"svg(<svg x="10" y="10" width="50" height="40"><rect x="30" y="-10" width="40" height="30"/></svg>)svg",
          {400},
-         40, 10, 60, 30},
+         {40, 10, 60, 30}},
         {"shapes wholly outside are left out",
          R"svg(<svg x="10" y="10" width="50" height="40"><rect x="60" y="0" width="10" height="10"/>)svg"
          R"svg(<circle cx="-20" cy="20" r="5"/></svg>)svg",
          {},
-         0, 0, 0, 0},
+         {0, 0, 0, 0}},
         {"overflow visible clips nothing",
-         R"svg(<svg x="10" y="10" width="50" height="40" overflow="visible"><rect x="30" y="-10" width="40" height="30"/></svg>)svg",
+         R"svg(<svg x="10" y="10" width="50" height="40" overflow="visible">)svg"
+         R"svg(<rect x="30" y="-10" width="40" height="30"/></svg>)svg",
          {1200},
-         40, 0, 80, 30},
+         {40, 0, 80, 30}},
         {"overflow auto in a style clips nothing",
          R"svg(<svg x="10" y="10" width="50" height="40" style="fill:red; overflow: auto">)svg"
          R"svg(<rect x="30" y="-10" width="40" height="30"/></svg>)svg",
          {1200},
-         40, 0, 80, 30},
+         {40, 0, 80, 30}},
         {"a group's overflow is not the viewport's",
-         R"svg(<g overflow="visible"><svg x="10" y="10" width="50" height="40"><rect x="30" y="-10" width="40" height="30"/></svg></g>)svg",
+         R"svg(<g overflow="visible"><svg x="10" y="10" width="50" height="40">)svg"
+         R"svg(<rect x="30" y="-10" width="40" height="30"/></svg></g>)svg",
          {400},
-         40, 10, 60, 30},
+         {40, 10, 60, 30}},
         {"nested viewports intersect",
          R"svg(<svg x="10" y="10" width="100" height="100"><svg x="50" y="-20" width="100" height="60">)svg"
          R"svg(<rect x="-100" y="-100" width="1000" height="1000"/></svg></svg>)svg",
          {2000},
-         60, 10, 110, 50},
+         {60, 10, 110, 50}},
         {"an inner viewport shown whole is still within its parent",
-         R"svg(<svg x="10" y="10" width="100" height="100"><svg x="50" y="-20" width="100" height="60" overflow="visible">)svg"
+         R"svg(<svg x="10" y="10" width="100" height="100">)svg"
+         R"svg(<svg x="50" y="-20" width="100" height="60" overflow="visible">)svg"
          R"svg(<rect x="-100" y="-100" width="1000" height="1000"/></svg></svg>)svg",
          {10000},
-         10, 10, 110, 110},
+         {10, 10, 110, 110}},
         {"an svg drawn by a use takes the use's size",
-         R"svg(<defs><svg id="v" width="30" height="30"><rect x="-10" y="-10" width="100" height="100"/></svg></defs>)svg"
+         R"svg(<defs><svg id="v" width="30" height="30">)svg"
+         R"svg(<rect x="-10" y="-10" width="100" height="100"/></svg></defs>)svg"
          R"svg(<use xlink:href="#v" x="20" y="30" width="40" height="25"/>)svg",
          {1000},
-         20, 30, 60, 55},
+         {20, 30, 60, 55}},
         {"a symbol drawn by a use cuts a circle in half",
          R"svg(<defs><symbol id="s" viewBox="0 0 10 10"><circle cx="10" cy="5" r="5"/></symbol></defs>)svg"
          R"svg(<use href="#s" x="0" y="100" width="20" height="20"/>)svg",
          {50 * kClipPi},
-         10, 100, 20, 120},
+         {10, 100, 20, 120}},
         {"a viewBox under a transform clips where the viewport is turned to",
-         R"svg(<svg x="0" y="0" width="40" height="20" viewBox="0 0 20 10" transform="translate(100 100) rotate(90)">)svg"
+         R"svg(<svg x="0" y="0" width="40" height="20" viewBox="0 0 20 10" )svg"
+         R"svg(transform="translate(100 100) rotate(90)">)svg"
          R"svg(<rect x="-5" y="-5" width="30" height="10"/></svg>)svg",
          {400},
-         90, 100, 100, 140},
+         {90, 100, 100, 140}},
         {"an outline and its hole are cut alike",
          R"svg(<svg x="0" y="0" width="25" height="100"><path d="M0 0H40V40H0Z M10 10H30V30H10Z"/></svg>)svg",
          {300, 1000},
-         0, 0, 25, 40},
+         {0, 0, 25, 40}},
         {"a sliced viewBox shows only the viewport",
          R"svg(<svg x="100" y="0" width="20" height="40" viewBox="0 0 10 10" preserveAspectRatio="xMidYMid slice">)svg"
          R"svg(<rect x="0" y="0" width="10" height="10"/></svg>)svg",
          {800},
-         100, 0, 120, 40},
+         {100, 0, 120, 40}},
     };
     for (const ClipCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,10 +128,40 @@ TEST(SvgViewportClip, ShapesShowOnlyWithinTheirViewports)
             continue;
         // A point where an edge is cut lies on the clipping's grid, 2^-22 in.
         constexpr double kGrid = 25.4 / 4194304;
-        EXPECT_NEAR(x0, c.x0, kGrid);
-        EXPECT_NEAR(y0, c.y0, kGrid);
-        EXPECT_NEAR(x1, c.x1, kGrid);
-        EXPECT_NEAR(y1, c.y1, kGrid);
+        EXPECT_NEAR(x0, c.box.x0, kGrid);
+        EXPECT_NEAR(y0, c.box.y0, kGrid);
+        EXPECT_NEAR(x1, c.box.x1, kGrid);
+        EXPECT_NEAR(y1, c.box.y1, kGrid);
+    }
+}
+
+TEST(SvgViewportClip, FarFromTheOriginTheCutKeepsItsSize)
+{
+    // A viewport a thousand kilometres out, and the shape across its edge:
+    // the part within is 20 by 20 mm, its corners where the edges cross.
+    for (const double far : {1e6, 1e9}) {
+        SCOPED_TRACE(far);
+        std::vector<CPolyline> closed, open;
+        ASSERT_TRUE(ReadSvgText(OnClipPage(fmt::format(R"svg(<svg x="{0}" y="{0}" width="50" height="40">)svg"
+                                                       R"svg(<rect x="30" y="-10" width="40" height="30"/></svg>)svg",
+                                                       far)),
+                                closed, open, nullptr, nullptr));
+        ASSERT_EQ(closed.size(), 1u);
+        // Measured from its first corner, in mm, Y down.
+        const Point origin = closed[0].First();
+        double twice = 0, x0 = HUGE_VAL, y0 = HUGE_VAL;
+        for (int i = 0; i + 1 < closed[0].Size(); ++i) {
+            const Point& a = closed[0].At(i);
+            const Point& b = closed[0].At(i + 1);
+            twice += ((a.x - origin.x) * (b.y - origin.y) - (b.x - origin.x) * (a.y - origin.y)) * 25.4 * 25.4;
+            x0 = std::min(x0, a.x * 25.4);
+            y0 = std::min(y0, 200 - a.y * 25.4);
+        }
+        // The grid the cut falls on, 2^-22 in, and the doubles' own step out there.
+        const double step = 25.4 / 4194304 + 4 * std::nextafter(far, HUGE_VAL) - 4 * far;
+        EXPECT_NEAR(std::fabs(twice) / 2, 400, 100 * step);
+        EXPECT_NEAR(x0, far + 30, step);
+        EXPECT_NEAR(y0, far, step);
     }
 }
 
@@ -154,8 +191,9 @@ TEST(SvgViewportClip, OpenLinesAreCutToTheirViewports)
     constexpr double kGrid = 25.4 / 4194304;  // where an edge is cut
     EXPECT_NEAR(across[0], 50, 2 * kGrid);
     // Out, in, out and in again: two pieces of 20 + 40 and 40 + 20 mm.
-    const std::vector<double> twice = OpenLengths(
-        R"svg(<svg width="50" height="50"><polyline points="-10,10 20,10 20,70 30,70 30,10 60,10" fill="none"/></svg>)svg");
+    const std::vector<double> twice =
+        OpenLengths(R"svg(<svg width="50" height="50">)svg"
+                    R"svg(<polyline points="-10,10 20,10 20,70 30,70 30,10 60,10" fill="none"/></svg>)svg");
     ASSERT_EQ(twice.size(), 2u);
     EXPECT_NEAR(twice[0], 60, 2 * kGrid);
     EXPECT_NEAR(twice[1], 60, 2 * kGrid);
@@ -179,9 +217,9 @@ private:
 
 struct ClipFamilyCase {
     std::string svg;
-    std::vector<Point> shape;                  // the whole shape on the page, mm
+    std::vector<Point> shape;  // the whole shape on the page, mm
     bool curved = false;
-    std::vector<std::vector<Point>> clips;     // the rectangles that clip it, on the page
+    std::vector<std::vector<Point>> clips;  // the rectangles that clip it, on the page
 };
 
 std::string AspectOf(ClipFamily& g, std::string& align, std::string& meetOrSlice)
@@ -222,18 +260,19 @@ ClipFamilyCase MakeClipCase(ClipFamily& g)
                          scale = g.Uniform(0.5, 1.5);
             const double cx = element.x + element.w / 2, cy = element.y + element.h / 2;
             // About the viewport's middle, so that it stays in view.
-            turn = svgtest::Then(svgtest::Translation(cx + tx, cy + ty),
-                                 svgtest::Then(svgtest::Rotation(angle),
-                                               svgtest::Then(svgtest::Scaling(scale, scale), svgtest::Translation(-cx, -cy))));
-            transform = fmt::format(R"svg( transform="translate({} {}) rotate({}) scale({}) translate({} {})")svg", cx + tx,
-                                    cy + ty, angle, scale, -cx, -cy);
+            turn = svgtest::Then(
+                svgtest::Translation(cx + tx, cy + ty),
+                svgtest::Then(svgtest::Rotation(angle),
+                              svgtest::Then(svgtest::Scaling(scale, scale), svgtest::Translation(-cx, -cy))));
+            transform = fmt::format(R"svg( transform="translate({} {}) rotate({}) scale({}) translate({} {})")svg",
+                                    cx + tx, cy + ty, angle, scale, -cx, -cy);
         }
         const svgtest::Affine parent = svgtest::Then(toPage, turn);
         if (!shown) {
             std::vector<Point> quad;
-            for (const Point& p : {Point(element.x, element.y, 0), Point(element.x + element.w, element.y, 0),
-                                   Point(element.x + element.w, element.y + element.h, 0),
-                                   Point(element.x, element.y + element.h, 0)})
+            for (const Point& p :
+                 {Point(element.x, element.y, 0), Point(element.x + element.w, element.y, 0),
+                  Point(element.x + element.w, element.y + element.h, 0), Point(element.x, element.y + element.h, 0)})
                 quad.push_back(parent.Apply(p));
             c.clips.push_back(std::move(quad));
         }
@@ -248,14 +287,15 @@ ClipFamilyCase MakeClipCase(ClipFamily& g)
         }
         toPage = svgtest::Then(parent, layout);
         frame = inner;
-        const char* const overflow = shown ? (g.Chance(0.5) ? R"svg( overflow="visible")svg" : R"svg( style="overflow:auto")svg") : "";
+        const char* const overflow =
+            shown ? (g.Chance(0.5) ? R"svg( overflow="visible")svg" : R"svg( style="overflow:auto")svg") : "";
         if (byUse) {
             open += fmt::format(R"svg(<use href="#s" x="{}" y="{}" width="{}" height="{}"/>)svg", element.x, element.y,
                                 element.w, element.h);
             symbol = fmt::format(R"svg(<symbol id="s"{}{}>)svg", viewBox, overflow);
         } else {
-            open += fmt::format(R"svg(<svg x="{}" y="{}" width="{}" height="{}"{}{}{}>)svg", element.x, element.y, element.w,
-                                element.h, viewBox, transform, overflow);
+            open += fmt::format(R"svg(<svg x="{}" y="{}" width="{}" height="{}"{}{}{}>)svg", element.x, element.y,
+                                element.w, element.h, viewBox, transform, overflow);
             close += "</svg>";
         }
     }
@@ -296,9 +336,10 @@ clipgeos::Geometry GeosPolygon(clipgeos::GeosContext& geos, const std::vector<Po
     for (const Point& p : points)
         ring.emplace_back(p.x, p.y);
     ring.push_back(ring.front());
-    GEOSGeometry* shell = geos.Check(GEOSGeom_createLinearRing_r(geos.h, clipgeos::Sequence(geos, ring)), "make a ring");
+    GEOSGeometry* shell =
+        geos.Check(GEOSGeom_createLinearRing_r(geos.h, clipgeos::Sequence(geos, ring)), "make a ring");
     return clipgeos::Geometry(geos.Check(GEOSGeom_createPolygon_r(geos.h, shell, nullptr, 0), "make a polygon"),
-                    clipgeos::GeometryDeleter{geos.h});
+                              clipgeos::GeometryDeleter{geos.h});
 }
 
 double GeosArea(clipgeos::GeosContext& geos, const GEOSGeometry* g)
@@ -322,8 +363,9 @@ TEST(SvgViewportClip, EveryShapeShowsWhereItsViewportsMeetIt)
         const double whole = GeosArea(geos, expected.get());
         for (const std::vector<Point>& quad : c.clips) {
             const clipgeos::Geometry clip = GeosPolygon(geos, quad);
-            expected = clipgeos::Geometry(geos.Check(GEOSIntersection_r(geos.h, expected.get(), clip.get()), "intersect"),
-                                clipgeos::GeometryDeleter{geos.h});
+            expected =
+                clipgeos::Geometry(geos.Check(GEOSIntersection_r(geos.h, expected.get(), clip.get()), "intersect"),
+                                   clipgeos::GeometryDeleter{geos.h});
         }
         const double area = GeosArea(geos, expected.get());
         // A circle's chords stray up to 0.005 px (1.8 um) from it, a cut
@@ -343,7 +385,7 @@ TEST(SvgViewportClip, EveryShapeShowsWhereItsViewportsMeetIt)
         const clipgeos::Geometry read = GeosPolygon(geos, r.rings[0].corners);
         EXPECT_NEAR(GeosArea(geos, read.get()), area, tolerance);
         const clipgeos::Geometry apart(geos.Check(GEOSSymDifference_r(geos.h, read.get(), expected.get()), "compare"),
-                             clipgeos::GeometryDeleter{geos.h});
+                                       clipgeos::GeometryDeleter{geos.h});
         EXPECT_LE(GeosArea(geos, apart.get()), 2 * tolerance);
     }
     // The family reaches every way a shape can lie.

@@ -59,7 +59,8 @@ public:
 
     std::string ViewBoxAttributes(const svgtest::Box& vb, const Aspect& aspect)
     {
-        std::string s = fmt::format(R"svg( viewBox="{} {} {} {}")svg", Number(vb.x), Number(vb.y), Number(vb.w), Number(vb.h));
+        std::string s =
+            fmt::format(R"svg( viewBox="{} {} {} {}")svg", Number(vb.x), Number(vb.y), Number(vb.w), Number(vb.h));
         if (!aspect.attribute.empty())
             s += fmt::format(R"svg( preserveAspectRatio="{}")svg", aspect.attribute);
         return s;
@@ -82,9 +83,10 @@ FamilyCase MakeCase(ViewportFamily& g)
     const svgtest::Box rootBox = g.ViewBox();
     const Aspect rootAspect = g.RandomAspect();
     c.pageHeightMm = pageH;
-    svgtest::Affine toPage = svgtest::ViewportTransform(rootBox, {0, 0, pageW, pageH}, rootAspect.align, rootAspect.meetOrSlice);
-    std::string svg = fmt::format(R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="{}mm" height="{}mm")svg", g.Number(pageW),
-                                  g.Number(pageH)) +
+    svgtest::Affine toPage =
+        svgtest::ViewportTransform(rootBox, {0, 0, pageW, pageH}, rootAspect.align, rootAspect.meetOrSlice);
+    std::string svg = fmt::format(R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="{}mm" height="{}mm")svg",
+                                  g.Number(pageW), g.Number(pageH)) +
                       g.ViewBoxAttributes(rootBox, rootAspect) + ">";
     std::string close;
     // The frame the outline is drawn in: the page's, or a nested viewport's.
@@ -98,8 +100,8 @@ FamilyCase MakeCase(ViewportFamily& g)
         // Its overflow shown: a slice, or a use's transform, would take the
         // outline out of the viewport's rectangle, and here only the place
         // is asked (what an inner viewport hides: test_svg_viewport_clip.cpp).
-        svg += fmt::format(R"svg(<svg x="{}" y="{}" width="{}" height="{}" overflow="visible")svg", g.Number(element.x), g.Number(element.y),
-                           g.Number(element.w), g.Number(element.h)) +
+        svg += fmt::format(R"svg(<svg x="{}" y="{}" width="{}" height="{}" overflow="visible")svg", g.Number(element.x),
+                           g.Number(element.y), g.Number(element.w), g.Number(element.h)) +
                g.ViewBoxAttributes(vb, aspect) + ">";
         close = "</svg>";
         frame = vb;
@@ -123,7 +125,9 @@ FamilyCase MakeCase(ViewportFamily& g)
         // Drawn by a <use> with a transform: the transform, then x and y.
         const double ux = g.Uniform(-20, 20), uy = g.Uniform(-20, 20), turnBy = g.Uniform(-30, 30),
                      scale = g.Uniform(0.5, 2);
-        toPage = svgtest::Then(toPage, svgtest::Then(svgtest::Then(svgtest::Rotation(turnBy), svgtest::Scaling(scale, scale)), svgtest::Translation(ux, uy)));
+        toPage = svgtest::Then(toPage,
+                               svgtest::Then(svgtest::Then(svgtest::Rotation(turnBy), svgtest::Scaling(scale, scale)),
+                                             svgtest::Translation(ux, uy)));
         svg += fmt::format(R"svg(<defs><path id="o" d="{}"/></defs><use href="#o" x="{}" y="{}" )svg"
                            R"svg(transform="rotate({}) scale({})"/>)svg",
                            d, g.Number(ux), g.Number(uy), g.Number(turnBy), g.Number(scale));
@@ -132,11 +136,13 @@ FamilyCase MakeCase(ViewportFamily& g)
         const svgtest::Box vb = frame;
         const Aspect aspect = g.RandomAspect();
         const double ux = g.Uniform(-20, 20), uy = g.Uniform(-20, 20), uw = g.Uniform(5, 100), uh = g.Uniform(5, 100);
-        toPage = svgtest::Then(toPage, svgtest::Then(svgtest::Translation(ux, uy), svgtest::ViewportTransform(vb, {0, 0, uw, uh}, aspect.align,
-                                                                             aspect.meetOrSlice)));
+        toPage = svgtest::Then(
+            toPage, svgtest::Then(svgtest::Translation(ux, uy),
+                                  svgtest::ViewportTransform(vb, {0, 0, uw, uh}, aspect.align, aspect.meetOrSlice)));
         svg += fmt::format(R"svg(<use href="#s" x="{}" y="{}" width="{}" height="{}"/>)svg", g.Number(ux), g.Number(uy),
                            g.Number(uw), g.Number(uh)) +
-               "<symbol id=\"s\" style=\"overflow: visible\"" + g.ViewBoxAttributes(vb, aspect) + fmt::format(R"svg(><path d="{}"/></symbol>)svg", d);
+               "<symbol id=\"s\" style=\"overflow: visible\"" + g.ViewBoxAttributes(vb, aspect) +
+               fmt::format(R"svg(><path d="{}"/></symbol>)svg", d);
     }
     svg += close + "</svg>";
     c.svg = svg;
