@@ -127,8 +127,8 @@ done
 # the result must be the header the patches were made into (nanosvg.sha256).
 #   nanosvg-hostile-input.patch      url( without ')' read past its value; NaN arc angle cast to int
 #   nanosvg-points-in-doubles.patch  every number in double precision: far drawings keep their shape
-#   nanosvg-read-as-drawn.patch      <use>, viewports, aspect, hidden containers, exact numbers, data in error,
-#                                    elements SVG does not have
+#   nanosvg-read-as-drawn.patch      <use>, viewports (and their clips), aspect, hidden containers, exact numbers,
+#                                    data in error, elements SVG does not have
 #   nanosvg-xml-markup.patch         references in values decoded; comments, CDATA, quoted ">" read as XML;
 #                                    lengths between spaces
 NANOSVG_PATCHES=(nanosvg-hostile-input.patch nanosvg-points-in-doubles.patch nanosvg-read-as-drawn.patch

@@ -2,6 +2,7 @@
 
 #include "SvgEntities.h"
 #include "SvgSwitch.h"
+#include "SvgViewportClip.h"
 #include "brenvik/SvgCurves.h"
 
 #include "bv/DrawingMemory.h"
@@ -209,6 +210,23 @@ void FlipY(CPolyline& polyline, double height)
 {
     for (Point& p : polyline)
         p.y = height - p.y;
+}
+
+// The rectangles of the drawing's inner viewports, in the frame its outlines
+// are given in (inches, turned over as they are).
+void ReadViewports(const NSVGimage& image, SvgViewportClips& viewports,
+                   const std::shared_ptr<bv::progress>& progress)
+{
+    for (int i = 0; i < image.nclips; ++i) {
+        if (progress && i % 4096 == 4095)
+            progress->CheckCancel();
+        const NSVGclip& clip = image.clips[i];
+        Point corners[4];
+        for (int k = 0; k < 4; ++k)
+            corners[k] = Point(clip.corners[2 * k] / kPixelsPerInch,
+                               (image.height - clip.corners[2 * k + 1]) / kPixelsPerInch, 0.0);
+        viewports.Add(corners, clip.parent);
+    }
 }
 
 }  // namespace
@@ -431,6 +449,9 @@ bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, st
         unread[kUnreadInError] += static_cast<std::size_t>(image->elementsInError);
     if (image->styleTransformsNotRead > 0)
         unread[kUnreadStyleTransform] += static_cast<std::size_t>(image->styleTransformsNotRead);
+    SvgViewportClips viewports;
+    ReadViewports(*image, viewports, progress);
+    std::vector<CPolyline> pieces;
     for (NSVGshape* shape = image->shapes; shape; shape = shape->next, ++shapeIndex) {
         const int line = shapeIndex < lines.size() && lines[shapeIndex].first == shape ? lines[shapeIndex].second : 0;
         for (NSVGpath* path = shape->paths; path; path = path->next) {
@@ -503,6 +524,28 @@ bool ReadSvgText(const std::string& document, std::vector<CPolyline>& closed, st
             }
             if (closedPath && EnclosesNothing(polyline)) {
                 ++flat;
+                continue;
+            }
+            // What an inner viewport holds shows only within it: a shape
+            // wholly outside is left out, one across its edge cut there.
+            pieces.clear();
+            const SvgViewportClips::Fit fit = closedPath ? viewports.CutClosed(shape->clip, polyline, pieces)
+                                                         : viewports.CutOpen(shape->clip, polyline, pieces);
+            if (fit != SvgViewportClips::Fit::Inside && progress)
+                progress->CheckCancel();
+            if (fit == SvgViewportClips::Fit::Outside)
+                continue;
+            if (fit == SvgViewportClips::Fit::Cut) {
+                // The cut sides are straight; the rest strays as far as the
+                // outline did at most.
+                const double most = closedPath ? stray.InInches(static_cast<std::size_t>(polyline.Size())).most : 0;
+                for (CPolyline& piece : pieces) {
+                    if (closedPath && EnclosesNothing(piece))
+                        continue;
+                    if (closedPath)
+                        newStrays.emplace_back(most);
+                    (closedPath ? newClosed : newOpen).push_back(std::move(piece));
+                }
                 continue;
             }
             if (closedPath)

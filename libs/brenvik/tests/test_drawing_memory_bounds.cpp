@@ -79,6 +79,17 @@ std::string Cubics(int count)
     return Svg(body, 200, 200);
 }
 
+// Circles, each in a viewport of its own that cuts it in half: the pieces
+// made where a viewport cuts its outlines.
+std::string CutCircles(int count)
+{
+    std::string body;
+    for (int i = 0; i < count; ++i)
+        body += fmt::format(R"(<svg x="{}" y="5" width="10" height="20"><circle cx="10" cy="10" r="9"/></svg>)",
+                            5 + 20 * i);
+    return Svg(body, 20.0 * count + 10, 30);
+}
+
 struct Family {
     const char* name;
     std::string (*make)(int);
@@ -90,6 +101,7 @@ const Family kFamilies[] = {
     {"slots", Slots, 300, 600},
     {"concentric circles", Concentric, 60, 120},
     {"crossing cubics", Cubics, 10, 20},
+    {"circles cut by their viewports", CutCircles, 300, 600},
 };
 
 std::vector<CPolyline> Read(const std::string& text)

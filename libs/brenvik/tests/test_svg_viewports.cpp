@@ -14,58 +14,10 @@
 
 #include <fmt/format.h>
 
+#include "svg_layout.h"
 #include "svg_rings.h"
 
 namespace {
-
-// x' = a x + c y + e, y' = b x + d y + f.
-struct Affine {
-    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
-    Point Apply(const Point& p) const { return Point(a * p.x + c * p.y + e, b * p.x + d * p.y + f, 0.0); }
-};
-
-// The transform that applies `inner` first, then `outer`.
-Affine Then(const Affine& outer, const Affine& inner)
-{
-    return {outer.a * inner.a + outer.c * inner.b, outer.b * inner.a + outer.d * inner.b,
-            outer.a * inner.c + outer.c * inner.d, outer.b * inner.c + outer.d * inner.d,
-            outer.a * inner.e + outer.c * inner.f + outer.e, outer.b * inner.e + outer.d * inner.f + outer.f};
-}
-
-Affine Translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
-Affine Scaling(double x, double y) { return {x, 0, 0, y, 0, 0}; }
-Affine Rotation(double degrees)
-{
-    const double r = degrees * 3.14159265358979323846 / 180;
-    return {std::cos(r), std::sin(r), -std::sin(r), std::cos(r), 0, 0};
-}
-
-struct Box {
-    double x, y, w, h;
-};
-
-// The SVG standard's steps, word for word: `align` is "none" or e.g.
-// "xMinYMax"; an absent attribute is xMidYMid meet.
-Affine ViewportTransform(const Box& vb, const Box& element, const std::string& align, const std::string& meetOrSlice)
-{
-    double scaleX = element.w / vb.w;
-    double scaleY = element.h / vb.h;
-    if (align != "none" && meetOrSlice == "meet")
-        scaleX = scaleY = std::min(scaleX, scaleY);
-    else if (align != "none" && meetOrSlice == "slice")
-        scaleX = scaleY = std::max(scaleX, scaleY);
-    double translateX = element.x - vb.x * scaleX;
-    double translateY = element.y - vb.y * scaleY;
-    if (align.find("xMid") != std::string::npos)
-        translateX += (element.w - vb.w * scaleX) / 2;
-    if (align.find("xMax") != std::string::npos)
-        translateX += element.w - vb.w * scaleX;
-    if (align.find("YMid") != std::string::npos)
-        translateY += (element.h - vb.h * scaleY) / 2;
-    if (align.find("YMax") != std::string::npos)
-        translateY += element.h - vb.h * scaleY;
-    return Then(Translation(translateX, translateY), Scaling(scaleX, scaleY));
-}
 
 struct Aspect {
     std::string attribute;  // empty: none written
@@ -84,7 +36,7 @@ public:
         return Chance(0.5) ? fmt::format("{:.20f}", v) : fmt::format("{}", v);
     }
 
-    Box ViewBox() { return {Uniform(-50, 50), Uniform(-50, 50), Uniform(10, 200), Uniform(10, 200)}; }
+    svgtest::Box ViewBox() { return {Uniform(-50, 50), Uniform(-50, 50), Uniform(10, 200), Uniform(10, 200)}; }
 
     Aspect RandomAspect()
     {
@@ -105,9 +57,10 @@ public:
         return aspect;
     }
 
-    std::string ViewBoxAttributes(const Box& vb, const Aspect& aspect)
+    std::string ViewBoxAttributes(const svgtest::Box& vb, const Aspect& aspect)
     {
-        std::string s = fmt::format(R"svg( viewBox="{} {} {} {}")svg", Number(vb.x), Number(vb.y), Number(vb.w), Number(vb.h));
+        std::string s =
+            fmt::format(R"svg( viewBox="{} {} {} {}")svg", Number(vb.x), Number(vb.y), Number(vb.w), Number(vb.h));
         if (!aspect.attribute.empty())
             s += fmt::format(R"svg( preserveAspectRatio="{}")svg", aspect.attribute);
         return s;
@@ -127,24 +80,28 @@ FamilyCase MakeCase(ViewportFamily& g)
 {
     FamilyCase c;
     const double pageW = g.Uniform(20, 300), pageH = g.Uniform(20, 300);
-    const Box rootBox = g.ViewBox();
+    const svgtest::Box rootBox = g.ViewBox();
     const Aspect rootAspect = g.RandomAspect();
     c.pageHeightMm = pageH;
-    Affine toPage = ViewportTransform(rootBox, {0, 0, pageW, pageH}, rootAspect.align, rootAspect.meetOrSlice);
-    std::string svg = fmt::format(R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="{}mm" height="{}mm")svg", g.Number(pageW),
-                                  g.Number(pageH)) +
+    svgtest::Affine toPage =
+        svgtest::ViewportTransform(rootBox, {0, 0, pageW, pageH}, rootAspect.align, rootAspect.meetOrSlice);
+    std::string svg = fmt::format(R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="{}mm" height="{}mm")svg",
+                                  g.Number(pageW), g.Number(pageH)) +
                       g.ViewBoxAttributes(rootBox, rootAspect) + ">";
     std::string close;
     // The frame the outline is drawn in: the page's, or a nested viewport's.
-    Box frame = rootBox;
+    svgtest::Box frame = rootBox;
     if (g.Chance(0.5)) {
-        const Box element{rootBox.x + g.Uniform(0, rootBox.w / 2), rootBox.y + g.Uniform(0, rootBox.h / 2),
+        const svgtest::Box element{rootBox.x + g.Uniform(0, rootBox.w / 2), rootBox.y + g.Uniform(0, rootBox.h / 2),
                           g.Uniform(5, 100), g.Uniform(5, 100)};
-        const Box vb = g.ViewBox();
+        const svgtest::Box vb = g.ViewBox();
         const Aspect aspect = g.RandomAspect();
-        toPage = Then(toPage, ViewportTransform(vb, element, aspect.align, aspect.meetOrSlice));
-        svg += fmt::format(R"svg(<svg x="{}" y="{}" width="{}" height="{}")svg", g.Number(element.x), g.Number(element.y),
-                           g.Number(element.w), g.Number(element.h)) +
+        toPage = svgtest::Then(toPage, svgtest::ViewportTransform(vb, element, aspect.align, aspect.meetOrSlice));
+        // Its overflow shown: a slice, or a use's transform, would take the
+        // outline out of the viewport's rectangle, and here only the place
+        // is asked (what an inner viewport hides: test_svg_viewport_clip.cpp).
+        svg += fmt::format(R"svg(<svg x="{}" y="{}" width="{}" height="{}" overflow="visible")svg", g.Number(element.x),
+                           g.Number(element.y), g.Number(element.w), g.Number(element.h)) +
                g.ViewBoxAttributes(vb, aspect) + ">";
         close = "</svg>";
         frame = vb;
@@ -152,7 +109,7 @@ FamilyCase MakeCase(ViewportFamily& g)
     // A quadrilateral inside the frame, turned.
     const double cx = frame.x + g.Uniform(0.3, 0.7) * frame.w, cy = frame.y + g.Uniform(0.3, 0.7) * frame.h;
     const double hw = g.Uniform(0.05, 0.25) * frame.w, hh = g.Uniform(0.05, 0.25) * frame.h;
-    const Affine turn = Then(Translation(cx, cy), Rotation(g.Uniform(0, 90)));
+    const svgtest::Affine turn = svgtest::Then(svgtest::Translation(cx, cy), svgtest::Rotation(g.Uniform(0, 90)));
     std::vector<Point> local = {turn.Apply(Point(-hw, -hh, 0)), turn.Apply(Point(hw, -hh, 0)),
                                 turn.Apply(Point(hw * 1.2, hh, 0)), turn.Apply(Point(-hw, hh, 0))};
     std::string d = fmt::format("M{} {}", g.Number(local[0].x), g.Number(local[0].y));
@@ -168,20 +125,24 @@ FamilyCase MakeCase(ViewportFamily& g)
         // Drawn by a <use> with a transform: the transform, then x and y.
         const double ux = g.Uniform(-20, 20), uy = g.Uniform(-20, 20), turnBy = g.Uniform(-30, 30),
                      scale = g.Uniform(0.5, 2);
-        toPage = Then(toPage, Then(Then(Rotation(turnBy), Scaling(scale, scale)), Translation(ux, uy)));
+        toPage = svgtest::Then(toPage,
+                               svgtest::Then(svgtest::Then(svgtest::Rotation(turnBy), svgtest::Scaling(scale, scale)),
+                                             svgtest::Translation(ux, uy)));
         svg += fmt::format(R"svg(<defs><path id="o" d="{}"/></defs><use href="#o" x="{}" y="{}" )svg"
                            R"svg(transform="rotate({}) scale({})"/>)svg",
                            d, g.Number(ux), g.Number(uy), g.Number(turnBy), g.Number(scale));
     } else {
         // A symbol of its own viewBox drawn by a <use> of some size, before the symbol is defined.
-        const Box vb = frame;
+        const svgtest::Box vb = frame;
         const Aspect aspect = g.RandomAspect();
         const double ux = g.Uniform(-20, 20), uy = g.Uniform(-20, 20), uw = g.Uniform(5, 100), uh = g.Uniform(5, 100);
-        toPage = Then(toPage, Then(Translation(ux, uy), ViewportTransform(vb, {0, 0, uw, uh}, aspect.align,
-                                                                             aspect.meetOrSlice)));
+        toPage = svgtest::Then(
+            toPage, svgtest::Then(svgtest::Translation(ux, uy),
+                                  svgtest::ViewportTransform(vb, {0, 0, uw, uh}, aspect.align, aspect.meetOrSlice)));
         svg += fmt::format(R"svg(<use href="#s" x="{}" y="{}" width="{}" height="{}"/>)svg", g.Number(ux), g.Number(uy),
                            g.Number(uw), g.Number(uh)) +
-               "<symbol id=\"s\"" + g.ViewBoxAttributes(vb, aspect) + fmt::format(R"svg(><path d="{}"/></symbol>)svg", d);
+               "<symbol id=\"s\" style=\"overflow: visible\"" + g.ViewBoxAttributes(vb, aspect) +
+               fmt::format(R"svg(><path d="{}"/></symbol>)svg", d);
     }
     svg += close + "</svg>";
     c.svg = svg;
