@@ -230,7 +230,7 @@ bool BoundDrillLocationsOf(json_value& held, const json_value& entry, std::vecto
     json_value& list = held["locations"];
     if (!list.IsArray())
         return false;
-    const OpValueField field{"locations", "Drilling Location", "mm", {-kMaxSetupPositionMM, kMaxSetupPositionMM}};
+    const OpValueField field{"locations", "Drilling Location", "mm", kSetupPositionRange};
     // Those the reader could not take (a coordinate that is no number) are
     // already out: said, not dropped again.
     const json_value& given = entry.Get("locations");

@@ -76,6 +76,10 @@ constexpr double kMaxSetupLengthMM = 10000.0;
 constexpr double kMaxSetupLengthInch = 393.7;
 static_assert(kMaxSetupLengthInch * 25.4 <= kMaxSetupLengthMM, "an inch length is one a job keeps");
 constexpr double kMaxSetupPositionMM = 100000.0;
+// The same reach in inches, a figure that reads alike in a field's four
+// decimals and in a notice's six figures, whose millimetres stay within it.
+constexpr double kMaxSetupPositionInch = 3937.0;
+static_assert(kMaxSetupPositionInch * 25.4 <= kMaxSetupPositionMM, "an inch position is one a job keeps");
 // A height, a depth or a stock's side, as its dialog takes it in each unit.
 constexpr ValueRange kSetupLengthRange = EitherUnit(0.0, kMaxSetupLengthMM, 0.0, kMaxSetupLengthInch);
 // The retract height dialog takes any length above 0 (a job keeps a negative
@@ -87,7 +91,8 @@ constexpr ValueRange AboveLeast(ValueRange range)
 }
 constexpr ValueRange kRetractHeightRange = AboveLeast(kSetupLengthRange);
 // The program zero dialog's coordinates, and every position a setup keeps.
-constexpr ValueRange kSetupPositionRange{-kMaxSetupPositionMM, kMaxSetupPositionMM};
+constexpr ValueRange kSetupPositionRange =
+    EitherUnit(-kMaxSetupPositionMM, kMaxSetupPositionMM, -kMaxSetupPositionInch, kMaxSetupPositionInch);
 
 // Facing and stock-edge preparation: a plunge rate of 0 is accepted and
 // plunges at the feedrate (PlungeMoveRate in Output.h; no program is written
