@@ -102,6 +102,10 @@ constexpr double kMaxStockPassDepthMM = 75.0, kMaxStockPassDepthInch = 3.0;
 // Drilling. The one plunge-rate floor of the drill dialog's check and of its
 // store, mm per minute: a rate the check accepts is always stored.
 constexpr double kDrillPlungeFloor = 0.1;
+// The same floor in inches: the least figure of an inch field's four decimals
+// above it, so that a rate the field shows is one it takes back.
+constexpr double kDrillPlungeFloorInch = 0.004;
+static_assert(kDrillPlungeFloorInch * 25.4 >= kDrillPlungeFloor, "an inch plunge is one the drill stores");
 // The drill dialog's lengths, millimetres (mm per minute for the rate) and
 // inches: a diameter up to a metre, a plunge as fast as any operation's feed.
 // Its depth (the extra breakthrough below a through hole, or a spot drill's
@@ -145,7 +149,7 @@ constexpr ValueRange kDrillDepthRange =
 // The drill dialog's spindle speed: any whole speed above 1.
 constexpr ValueRange kDrillRpmRange{2.0, double(kMaxRPM)};
 constexpr ValueRange kDrillPlungeRange =
-    EitherUnit(kDrillPlungeFloor, kMaxDrillPlungeMM, kDrillPlungeFloor / 25.4, kMaxDrillPlungeInch);
+    EitherUnit(kDrillPlungeFloor, kMaxDrillPlungeMM, kDrillPlungeFloorInch, kMaxDrillPlungeInch);
 // A drill's diameter as its dialog takes it: the drilling operation's tool is
 // made from it (its shaft, and its cutting diameter when the tip is flat), so
 // that tool is held to this range and not to the tool dialog's.
