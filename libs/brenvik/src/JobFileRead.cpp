@@ -384,7 +384,7 @@ std::vector<std::shared_ptr<CMachineOp>> ReadOps(const json_value& list, JobFile
             continue;
         }
         std::vector<OpValueRefusal> refusals;
-        op = BoundOperationValues(op, given, refusals);
+        op = BoundOperationValues(op, given, refusals, report.inch);
         for (const OpValueRefusal& refusal : refusals)
             Warn(report, OpValueNotice(i + 1, *op, refusal, report.inch));
         ops.push_back(op);

@@ -207,7 +207,8 @@ std::optional<std::pair<double, double>> EndsNamed(const std::wstring& text, con
 // Past either end of each value, by a distance a seeded generator draws, in
 // millimetres and in inches, under a point and a comma convention: the job
 // reader's notice and the check before calculating both name the very ends
-// the value's dialog takes in the user's unit, never a neighbour of them.
+// the value's dialog takes in the user's unit, never a neighbour of them, and
+// a value the reader puts in its place is one that dialog takes.
 TEST(NoticesInUserTerms, TheReaderAndTheCheckTellTheEndsTheDialogTakes)
 {
     // The finishing job with a drilling operation before it.
@@ -220,6 +221,7 @@ TEST(NoticesInUserTerms, TheReaderAndTheCheckTellTheEndsTheDialogTakes)
     });
     const std::wregex toldByReader(L"(?:not within|not above) (\\S+) (?:to|and at most) (\\S+) ");
     const std::wregex toldByCheck(L"'([^']*)' and (?:at most )?'([^']*)'");
+    const std::wregex putInPlace(L"; (\\S+) \\S+ is used in its place");
     std::mt19937 random(158);
     std::uniform_real_distribution<double> beyond(0.0, 4.0);
     for (const bool comma : {false, true}) {
@@ -260,6 +262,15 @@ TEST(NoticesInUserTerms, TheReaderAndTheCheckTellTheEndsTheDialogTakes)
                             ASSERT_TRUE(ends) << ToUtf8(notice);
                             EXPECT_EQ(ends->first, least) << ToUtf8(notice);
                             EXPECT_EQ(ends->second, most) << ToUtf8(notice);
+                            // A value put in its place is one the user's own field takes.
+                            std::wsmatch put;
+                            if (std::regex_search(notice, put, putInPlace)) {
+                                std::string figure = ToUtf8(put[1].str());
+                                std::replace(figure.begin(), figure.end(), ',', '.');
+                                double v = std::nan("");
+                                std::from_chars(figure.data(), figure.data() + figure.size(), v);
+                                EXPECT_TRUE(v >= least && v <= most) << ToUtf8(notice);
+                            }
                         }
                     EXPECT_TRUE(told) << Joined(report.warnings);
 

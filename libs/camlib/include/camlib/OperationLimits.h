@@ -25,14 +25,19 @@ struct ValueRange {
     {
         return (aboveMin ? min < v : min - Slack(min) <= v) && v <= max + Slack(max);
     }
-    // The value held to the nearer end; NaN to the lower end. An excluded
-    // lower end cannot be held to: it is left to the caller.
+    // The value held to the nearer end that both units' fields take, so that
+    // a user of either unit is never handed a value their own field refuses
+    // (a feed held to 1000 in a minute is beyond a millimetre field's 10000);
+    // NaN to the lower end. An excluded lower end cannot be held to: it is
+    // left to the caller.
     constexpr double Nearest(double v) const
     {
-        if (!(v >= min))
-            return min;
-        return v > max ? max : v;
+        const double least = Larger(LeastFor(false), LeastFor(true));
+        const double most = Smaller(MostFor(false), MostFor(true));
+        return least <= most ? Clamp(v, least, most) : Clamp(v, min, max);
     }
+    // The value held to the nearer end that unit's own field takes.
+    constexpr double NearestFor(double v, bool inch) const { return Clamp(v, LeastFor(inch), MostFor(inch)); }
 
     // The ends a user of that unit is told, in millimetres.
     constexpr double LeastFor(bool inch) const { return Either(inch ? inchMin : mmMin, min); }
@@ -41,6 +46,14 @@ struct ValueRange {
 private:
     static constexpr double kNoUnitEnd = std::numeric_limits<double>::quiet_NaN();
     static constexpr double Either(double own, double joined) { return own == own ? own : joined; }
+    static constexpr double Larger(double a, double b) { return a > b ? a : b; }
+    static constexpr double Smaller(double a, double b) { return a < b ? a : b; }
+    static constexpr double Clamp(double v, double least, double most)
+    {
+        if (!(v >= least))
+            return least;
+        return v > most ? most : v;
+    }
     static constexpr double Slack(double limit) { return 5e-7 + 1e-12 * (limit < 0 ? -limit : limit); }
 };
 constexpr ValueRange EitherUnit(double minMM, double maxMM, double minInch, double maxInch)
