@@ -89,8 +89,8 @@ constexpr double kMaxSetupLengthMM = 10000.0;
 constexpr double kMaxSetupLengthInch = 393.7;
 static_assert(kMaxSetupLengthInch * 25.4 <= kMaxSetupLengthMM, "an inch length is one a job keeps");
 constexpr double kMaxSetupPositionMM = 100000.0;
-// The same reach in inches, a figure that reads alike in a field's four
-// decimals and in a notice's six figures, whose millimetres stay within it.
+// The same reach in inches: a whole figure, as the model's reach is told in
+// inches, whose millimetres stay within it.
 constexpr double kMaxSetupPositionInch = 3937.0;
 static_assert(kMaxSetupPositionInch * 25.4 <= kMaxSetupPositionMM, "an inch position is one a job keeps");
 // A height, a depth or a stock's side, as its dialog takes it in each unit.
