@@ -159,6 +159,12 @@ TEST(DrillSelectionLogic, LengthsOutOfRangeNameTheFieldAndItsRange)
         {[&](DrillEditBuffer& b) { b.plungeRate = nan; }, true, L"Plunge Rate must be between '0.100' and '10000.000'"},
         {[](DrillEditBuffer& b) { b.plungeRate = 99999; }, true, L"Plunge Rate must be between '0.100' and '10000.000'"},
         {[](DrillEditBuffer& b) { b.plungeRate = 0.05; }, true, nullptr},  // CheckDrillBuffer's words
+        // Their "0.1" is millimetres: an inch user is told the floor in inches,
+        // the least figure the field shows above it.
+        {[](DrillEditBuffer& b) { b.plungeRate = 0.05; }, false, L"Plunge Rate must be between '0.0040' and '1000.0000'"},
+        {[](DrillEditBuffer& b) { b.plungeRate = 0.0039 * 25.4; }, false,
+         L"Plunge Rate must be between '0.0040' and '1000.0000'"},
+        {[](DrillEditBuffer& b) { b.plungeRate = 0.004 * 25.4; }, false, nullptr},
         // Each unit its own ends: 1000 in a minute is an inch user's, not a millimetre user's.
         {[](DrillEditBuffer& b) { b.plungeRate = 25400; }, false, nullptr},
         {[](DrillEditBuffer& b) { b.plungeRate = 25400; }, true, L"Plunge Rate must be between '0.100' and '10000.000'"},

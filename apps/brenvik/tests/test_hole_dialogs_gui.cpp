@@ -25,6 +25,7 @@
 #include "MainFrameWindow.h"
 #include "camlib/bvOpParallelFinish.h"
 #include "Brenvik.h"
+#include "bv/str.h"
 #include "PreferenceStore.h"
 #include "commands/dlgHoles.h"
 #include "commands/dlgSelectDrills.h"
@@ -560,6 +561,74 @@ TEST_F(HoleDialogsGui, DrillDialogHoldsToolNumberAndSpeedToWhatAJobReopens)
         }
         EXPECT_EQ(c.rpm ? drills[1].rpm : drills[1].toolNumber, c.stored);
     }
+}
+
+// A value the drill dialog refuses, typed into the dialog the drill command
+// opens and confirmed with OK: one box, drawn for real on the display with
+// the dialog as its parent, says what is refused in the field's own words and the
+// user's unit under the caption "Error"; no second box follows that only says
+// the check failed. The dialog keeps every field as it was typed, and once it
+// is cancelled the job and the saved drill settings are as they were.
+TEST_F(HoleDialogsGui, DrillRefusalIsOneBoxOverTheOpenDialogAndChangesNothing)
+{
+    const struct {
+        bool metric;
+        long row;  // 0: the spot drill, 1: the 30 mm drill
+        wxTextCtrl* dlgSelectDrills::*field;
+        const char* text;
+        const wchar_t* said;
+    } cases[] = {
+        {true, 1, &dlgSelectDrills::plungeText, "20000", L"Plunge Rate must be between '0.100' and '10000.000'"},
+        {true, 1, &dlgSelectDrills::plungeText, "0.05", L"Plunge rate must be greater than 0.1"},
+        // Below the floor an inch user is told the floor in inches, never "0.1".
+        {false, 1, &dlgSelectDrills::plungeText, "0.0039", L"Plunge Rate must be between '0.0040' and '1000.0000'"},
+        {false, 1, &dlgSelectDrills::depthText, "393.7001",
+         L"Extra Breakthru must be between '-393.7000' and '393.7000'"},
+        {true, 0, &dlgSelectDrills::diameterText, "0", L"Diameter must be greater than zero"},
+        {true, 1, &dlgSelectDrills::toolNumberText, "0", L"Tool Number must be between '1' and '10000'"},
+        {false, 1, &dlgSelectDrills::rpmText, "1", L"RPM must be between '2' and '100000'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + (c.metric ? " mm" : " in"));
+        CBrenvik::GetPrefs().SetModified().RemoveMember("drills");
+        prefs.SetBool("DisplayMM", c.metric);
+        const DocumentSnapshot before = TakeSnapshot(doc());
+        ModalRecorder::Get().Reset();
+        ModalRecorder::Get().showForReal = true;
+        dlgSelectDrills* open = nullptr;
+        bool stayed = false;
+        std::vector<wxString> typed, after;
+        ModalRecorder::Get().drive = [&](wxDialog* shown) {
+            open = dynamic_cast<dlgSelectDrills*>(shown);
+            ASSERT_NE(open, nullptr);
+            open->drillList->SetItemState(c.row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            SendListEvent(open->drillList, wxEVT_LIST_ITEM_SELECTED, c.row);
+            (open->*c.field)->ChangeValue(c.text);
+            const wxTextCtrl* fields[] = {open->diameterText, open->toolNumberText, open->depthText,
+                                          open->plungeText, open->rpmText};
+            for (const wxTextCtrl* field : fields)
+                typed.push_back(field->GetValue());
+            PressButton(open, wxID_OK);
+            stayed = open->IsModal();
+            for (const wxTextCtrl* field : fields)
+                after.push_back(field->GetValue());
+            PressButton(open, wxID_CANCEL);
+        };
+        ScriptedHoleList list;
+        ASSERT_TRUE(RunCommandJson("drill"));
+
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(after, typed);
+        const auto& shown = ModalRecorder::Get().shown;
+        ASSERT_EQ(shown.size(), 1u) << (shown.empty() ? std::string() : ToUtf8(shown.back().message));
+        EXPECT_EQ(shown[0].message, c.said);
+        EXPECT_EQ(shown[0].caption, L"Error");
+        EXPECT_EQ(shown[0].parent, open);
+        EXPECT_TRUE(shown[0].wasOnScreen);
+        EXPECT_EQ(TakeSnapshot(doc()), before);
+        EXPECT_FALSE(CBrenvik::GetPrefs().SetModified().HasMember("drills"));
+    }
+    prefs.SetBool("DisplayMM", true);
 }
 
 TEST_F(HoleDialogsGui, DrillDialogStoresALeftRowWithoutChecksAndCancelKeepsThoseEdits)

@@ -535,7 +535,7 @@ TEST_F(ProgramZeroDialogGui, InchesGeometryZeroAndAnImpossibleNumber)
     EXPECT_NEAR(topPoint.z, 25.4, 1e-6);
     EXPECT_TRUE(refused);
     ASSERT_FALSE(ModalRecorder::Get().shown.empty());
-    EXPECT_EQ(ModalRecorder::Get().shown[0].message, L"Y must be between '-3937.0078' and '3937.0078'");
+    EXPECT_EQ(ModalRecorder::Get().shown[0].message, L"Y must be between '-3937.0000' and '3937.0000'");
     EXPECT_TRUE(PointsNear(geometryPoint, Point(0, 0, 0)));
     EXPECT_EQ(geometryCodes, 333);
     EXPECT_TRUE(PointsNear(job().GetProgramZero(), Point(0, 0, 0)));

@@ -49,11 +49,11 @@ std::function<wxTextCtrl*(wxDialog*)> FieldById(int id)
 // and the tolerance are the ranges their commands' table gives, each unit its
 // own, and past them the prompt keeps the nearer end.
 const JobValueField kJobValueFields[] = {
-    {{nullptr, "X", -100000, 100000, -3937.0078, 3937.0078}, "SetProgramZero3a", FieldById(ID_ZERO_X_FIELD),
+    {{nullptr, "X", -100000, 100000, -3937, 3937}, "SetProgramZero3a", FieldById(ID_ZERO_X_FIELD),
      [](CJob& job) { return job.GetProgramZero().x; }},
-    {{nullptr, "Y", -100000, 100000, -3937.0078, 3937.0078}, "SetProgramZero3a", FieldById(ID_ZERO_Y_FIELD),
+    {{nullptr, "Y", -100000, 100000, -3937, 3937}, "SetProgramZero3a", FieldById(ID_ZERO_Y_FIELD),
      [](CJob& job) { return job.GetProgramZero().y; }},
-    {{nullptr, "Z", -100000, 100000, -3937.0078, 3937.0078}, "SetProgramZero3a", FieldById(ID_ZERO_Z_FIELD),
+    {{nullptr, "Z", -100000, 100000, -3937, 3937}, "SetProgramZero3a", FieldById(ID_ZERO_Z_FIELD),
      [](CJob& job) { return job.GetProgramZero().z; }},
     // Any height above 0.
     {{nullptr, "Height Above Stock", 0, 10000, 0, 393.7, ReopenFieldRule::kLength, 0, true}, "RetractHeight",

@@ -105,12 +105,14 @@ std::wstring NoticeUnit(std::string_view unit, bool inch)
     return unit == "mm" ? L"in" : L"in/min";
 }
 std::wstring NoticeLength(double mm, bool inch) { return NoticeValue(mm, "mm", inch); }
-// An end of a range in the unit the user reads, rounded inwards when six
-// figures do not give it exactly: never a figure beyond the end, which the
-// range would refuse (393.701 in for 10,000 mm).
+// An end of a range in the unit the user reads, as the dialogs and the
+// calculation tell it (to their decimals, rounded inwards where those do not
+// give it exactly): never a figure beyond the end, which the range would
+// refuse, nor one a dialog tells otherwise.
 std::wstring NoticeEnd(double v, std::string_view unit, bool inch, bool least)
 {
-    return InUserDecimals(RangeEndToFigures(InchesOf(unit, inch) ? v / 25.4 : v, 6, least));
+    const bool inches = InchesOf(unit, inch);
+    return InUserDecimals(RangeEndToNotice(inches ? v / 25.4 : v, inches ? 4 : 3, least));
 }
 // The ends the user's own field takes, as its dialog and the calculation tell them.
 std::wstring NoticeLeast(const ValueRange& range, std::string_view unit, bool inch)
@@ -382,7 +384,7 @@ std::vector<std::shared_ptr<CMachineOp>> ReadOps(const json_value& list, JobFile
             continue;
         }
         std::vector<OpValueRefusal> refusals;
-        op = BoundOperationValues(op, given, refusals);
+        op = BoundOperationValues(op, given, refusals, report.inch);
         for (const OpValueRefusal& refusal : refusals)
             Warn(report, OpValueNotice(i + 1, *op, refusal, report.inch));
         ops.push_back(op);

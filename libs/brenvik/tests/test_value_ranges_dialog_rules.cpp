@@ -37,6 +37,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -51,6 +52,14 @@ struct DialogRule {
     double least, most;
     bool leastExcluded = false;
     bool whole = false;
+    // The millimetre dialog's own ends, where they are narrower: what a value
+    // beyond is held to for a millimetre user, who is never handed one their
+    // own field refuses.
+    double mmLeast = std::numeric_limits<double>::quiet_NaN(), mmMost = std::numeric_limits<double>::quiet_NaN();
+    double HeldTo(double v) const
+    {
+        return std::clamp(v, std::isnan(mmLeast) ? least : mmLeast, std::isnan(mmMost) ? most : mmMost);
+    }
     bool Admits(double v) const
     {
         if (!std::isfinite(v) || (whole && v != std::floor(v)))
@@ -63,8 +72,8 @@ struct DialogRule {
 const DialogRule kDialogRetract{"Retract Height", 0.0, 10000.0, true};           // "greater than zero"
 const DialogRule kDialogProgramZero{"Program Zero", -100000.0, 100000.0};        // a position
 const DialogRule kDialogLimitAngle{"Angle", 0.1, 89.0};                          // 0.1 to 89
-const DialogRule kDialogFeedrate{"Feedrate", 1.0, 25400.0};                      // 1 to 10000 mm, 0.1 to 1000 in
-const DialogRule kDialogPlungeRate{"Plunge Rate", 0.0, 25400.0};                 // 0 to 10000 mm, 0 to 1000 in
+const DialogRule kDialogFeedrate{"Feedrate", 1.0, 25400.0, false, false, 1.0, 10000.0};  // 1 to 10000 mm, 0.1 to 1000 in
+const DialogRule kDialogPlungeRate{"Plunge Rate", 0.0, 25400.0, false, false, 0.0, 10000.0};  // 0 to 10000 mm, 0 to 1000 in
 const DialogRule kDialogRpm{"RPM", 100.0, 100000.0, false, true};               // 100 to 100000, whole
 const DialogRule kDialogDrillDepth{"Extra Breakthru", -10000.0, 10000.0};        // any, negative included
 const DialogRule kDialogDrillPlunge{"Plunge Rate", 0.1, 25400.0};                // not below 0.1
@@ -131,7 +140,7 @@ struct JobFileField {
     DialogRule rule;
     std::function<double(CBrenvikDoc&)> kept;
     bool negativeUnset = false;  // a negative value stands for "not set"
-    // A number outside is held to the nearer end (else the current value stays).
+    // A number outside is held to the nearer end of the user's field (else the current value stays).
     bool heldToNearest = false;
 };
 
@@ -188,7 +197,7 @@ TEST(ValueRangesFromTheDialogs, AJobFileTakesWhatTheDialogTakesAndSaysWhatItDoes
                 << ToUtf8(report.warnings[0]);
             EXPECT_TRUE(field.rule.Admits(kept) || (field.negativeUnset && kept < 0)) << kept;
             if (field.heldToNearest && number) {
-                const double nearest = std::clamp(*number, field.rule.least, field.rule.most);
+                const double nearest = field.rule.HeldTo(*number);
                 EXPECT_EQ(kept, field.rule.whole ? std::round(nearest) : nearest);
             }
         }

@@ -41,3 +41,14 @@ std::wstring RangeEndToFigures(double end, int figures, bool least)
     const double step = std::pow(10.0, std::floor(std::log10(std::fabs(end))) - (figures - 1));
     return Wide(written((least ? std::ceil(end / step) : std::floor(end / step)) * step));
 }
+
+std::wstring RangeEndToNotice(double end, int decimals, bool least)
+{
+    std::wstring text = RangeEndToWString(end, decimals, least);
+    if (text.find(L'.') == std::wstring::npos)
+        return text;
+    text.erase(text.find_last_not_of(L'0') + 1);
+    if (text.back() == L'.')
+        text.pop_back();
+    return text == L"-0" ? L"0" : text;
+}

@@ -34,6 +34,20 @@ TEST(RangeEndText, EndsReadAsFiguresTheRangeHolds)
     EXPECT_EQ(RangeEndToFigures(1 / 25.4, 6, true), L"0.0393701");
     EXPECT_EQ(RangeEndToFigures(0.00025 / 25.4, 6, true), L"9.84252e-06");
     EXPECT_EQ(RangeEndToFigures(25400, 6, false), L"25400");
+    // A notice tells the figure a field's refusal tells, without its closing zeros.
+    const struct {
+        double end;
+        int decimals;
+        bool least;
+        const wchar_t* told;
+    } notices[] = {
+        {10000 / 25.4, 4, false, L"393.7007"}, {393.7, 4, false, L"393.7"},   {0.1 / 25.4, 4, true, L"0.004"},
+        {100000 / 25.4, 4, false, L"3937.0078"}, {3937, 4, false, L"3937"},   {-3937, 4, true, L"-3937"},
+        {10000, 3, false, L"10000"},            {0.00025, 3, true, L"0.00025"}, {0.0, 4, true, L"0"},
+        {-0.0, 3, true, L"0"},
+    };
+    for (const auto& n : notices)
+        EXPECT_EQ(RangeEndToNotice(n.end, n.decimals, n.least), n.told) << n.end;
 
     // Any end, in a unit converted or not: read back, it lies on its side of the
     // end and within the last figure shown.
@@ -53,6 +67,14 @@ TEST(RangeEndText, EndsReadAsFiguresTheRangeHolds)
         ASSERT_EQ(std::from_chars(figures.data(), figures.data() + figures.size(), back).ec, std::errc()) << figures;
         EXPECT_TRUE(least ? back >= end - tiny : back <= end + tiny) << end << " " << figures;
         EXPECT_LE(std::fabs(back - end), 1e-5 * std::fabs(end)) << end << " " << figures;
+        // The notice's figure is the field's, however it is written.
+        const std::string told = ToUtf8(RangeEndToNotice(end, decimals, least));
+        double toldBack = 0;
+        ASSERT_EQ(std::from_chars(told.data(), told.data() + told.size(), toldBack).ec, std::errc()) << told;
+        double shownBack = 0;
+        std::from_chars(text.data(), text.data() + text.size(), shownBack);
+        EXPECT_EQ(toldBack, shownBack) << end << " " << told << " " << text;
+        EXPECT_TRUE(told.find('.') == std::string::npos || told.back() != '0') << told;
     }
 }
 

@@ -161,20 +161,26 @@ bool IsUnsetStepdown(const OpValueField& field, double v)
     return std::string_view(field.key) == "stepdown" && v == BV_UNSET_VALUE;
 }
 
-double IntoRange(double v, const ValueRange& range) { return range.Nearest(v); }
+// The nearer end of the user's own field, or of the range both units' fields
+// take when the user's unit is not known.
+double IntoRange(double v, const ValueRange& range, std::optional<bool> userInch = std::nullopt)
+{
+    return userInch ? range.NearestFor(v, *userInch) : range.Nearest(v);
+}
 
 // What a field keeps in place of a value outside its range: the file's own
 // number held to the nearer end; without one, the kind's default when the
 // range holds it, else the field's fallback, else the default held to it.
-double KeptInPlace(const OpValueField& field, bool number, double given, const json_value& defaults)
+double KeptInPlace(const OpValueField& field, bool number, double given, const json_value& defaults,
+                   std::optional<bool> userInch)
 {
     if (number)
-        return field.range.Nearest(given);
+        return IntoRange(given, field.range, userInch);
     double standard = std::numeric_limits<double>::quiet_NaN();
     defaults.Get(field.key).GetDouble(standard, true);
     if (field.range.HoldsWritten(standard))
         return standard;
-    return std::isnan(field.fallback) ? field.range.Nearest(standard) : field.fallback;
+    return std::isnan(field.fallback) ? IntoRange(standard, field.range, userInch) : field.fallback;
 }
 
 // The settings of a few values each: a file's value that is none of them is
@@ -230,7 +236,7 @@ bool BoundDrillLocationsOf(json_value& held, const json_value& entry, std::vecto
     json_value& list = held["locations"];
     if (!list.IsArray())
         return false;
-    const OpValueField field{"locations", "Drilling Location", "mm", {-kMaxSetupPositionMM, kMaxSetupPositionMM}};
+    const OpValueField field{"locations", "Drilling Location", "mm", kSetupPositionRange};
     // Those the reader could not take (a coordinate that is no number) are
     // already out: said, not dropped again.
     const json_value& given = entry.Get("locations");
@@ -274,7 +280,7 @@ bool BoundDrillLocationsOf(json_value& held, const json_value& entry, std::vecto
 // extra breakthrough below a hole's far end, or a spot drill's depth below its
 // mouth. A depth beyond that range is brought to its nearer end; the first
 // such is said. True when any was.
-bool BoundDrillDepthsOf(json_value& held, std::vector<OpValueRefusal>& refusals)
+bool BoundDrillDepthsOf(json_value& held, std::vector<OpValueRefusal>& refusals, std::optional<bool> userInch)
 {
     json_value& list = held["locations"];
     if (!list.IsArray())
@@ -300,7 +306,7 @@ bool BoundDrillDepthsOf(json_value& held, std::vector<OpValueRefusal>& refusals)
         const double depth = from - z;
         if (field.range.HoldsWritten(depth))
             continue;
-        const double put = IntoRange(depth, field.range);
+        const double put = IntoRange(depth, field.range, userInch);
         item["z"].SetDouble(from - put);
         if (!changed) {
             OpValueRefusal refusal{field, fmt::format("{}", depth)};
@@ -497,7 +503,7 @@ std::optional<OpValueOutside> FirstToolValueOutsideRange(const CTool& tool, std:
 }
 
 std::shared_ptr<CMachineOp> BoundOperationValues(const std::shared_ptr<CMachineOp>& op, const json_value& entry,
-                                                 std::vector<OpValueRefusal>& refusals)
+                                                 std::vector<OpValueRefusal>& refusals, std::optional<bool> userInch)
 {
     const std::shared_ptr<CMachineOp> fresh = CreateMachineOp(op->GetTypeKey());
     if (!fresh)
@@ -537,7 +543,7 @@ std::shared_ptr<CMachineOp> BoundOperationValues(const std::shared_ptr<CMachineO
         // nearer end as well, not left at what was there before.
         const bool heldToEnd = field.whole && !nowRefused && number && givenRefused && !unset;
         if (nowRefused || heldToEnd) {
-            const double put = KeptInPlace(field, number, given, defaults);
+            const double put = KeptInPlace(field, number, given, defaults, userInch);
             refusal.put = field.whole ? std::round(put) : put;
         }
         if (nowRefused || (heldToEnd && refusal.put != now)) {
@@ -552,7 +558,7 @@ std::shared_ptr<CMachineOp> BoundOperationValues(const std::shared_ptr<CMachineO
     SayChoicesTaken(held, entry, refusals);
     if (std::string_view(op->GetTypeKey()) == "drilling") {
         changed = BoundDrillLocationsOf(held, entry, refusals) || changed;
-        changed = BoundDrillDepthsOf(held, refusals) || changed;
+        changed = BoundDrillDepthsOf(held, refusals, userInch) || changed;
     }
     if (!changed)
         return current;

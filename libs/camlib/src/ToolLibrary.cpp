@@ -14,16 +14,13 @@
 
 namespace {
 
-// A value in the tool's unit, to six figures.
-std::wstring InToolUnit(double v, double scale) { return fmt::format(L"{:.6g}", v / scale); }
-
-// The refused value with the figures that tell it from the range's ends
-// (10000.01 against 10000), at most those of a double.
-std::wstring RefusedInToolUnit(double v, double scale, double min, double max)
+// The refused value with the figures that tell it from the range's ends as
+// they are told (10000.01 against 10000), at most those of a double.
+std::wstring RefusedInToolUnit(double v, double scale, const std::wstring& least, const std::wstring& most)
 {
     for (int figures = 6; figures < 17; ++figures) {
         const std::wstring text = fmt::format(L"{:.{}g}", v / scale, figures);
-        if (text != InToolUnit(min, scale) && text != InToolUnit(max, scale))
+        if (text != least && text != most)
             return text;
     }
     return fmt::format(L"{:.17g}", v / scale);
@@ -44,11 +41,14 @@ std::optional<std::wstring> CToolLibrary::RefusalOf(const CTool& tool)
     const bool length = named == "mm", rate = named == "mm/min";
     const bool inch = (length || rate) && tool.GetUnits() == Dimension::kInch;
     const double scale = inch ? 25.4 : 1.0;
+    // The editors' decimals, so that the end told is the one they tell.
+    const int decimals = inch ? 4 : 3;
     const std::wstring unit = length ? (inch ? L" in" : L" mm") : rate ? (inch ? L" in/min" : L" mm/min") : std::wstring();
+    const std::wstring least = RangeEndToNotice(field.range.LeastFor(inch) / scale, decimals, true);
+    const std::wstring most = RangeEndToNotice(field.range.MostFor(inch) / scale, decimals, false);
     return bv::TranslateFormat("its {} {} is not within {} to {}", bv::Translate(field.name),
-                               RefusedInToolUnit(outside->value, scale, field.range.min, field.range.max) + unit,
-                               RangeEndToFigures(field.range.LeastFor(inch) / scale, 6, true) + unit,
-                               RangeEndToFigures(field.range.MostFor(inch) / scale, 6, false) + unit);
+                               RefusedInToolUnit(outside->value, scale, least, most) + unit, least + unit,
+                               most + unit);
 }
 
 std::shared_ptr<CTool> CToolLibrary::GetTool(int i) const

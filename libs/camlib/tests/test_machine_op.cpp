@@ -459,7 +459,9 @@ TEST(MachineOpDefaults, StoredValuesBeyondTheirRangesAreHeldToThem)
     int rpm = 0;
     ASSERT_TRUE(held.Get("feedrate").GetDouble(feed, true) && held.Get("plungerate").GetDouble(plunge, true) &&
                 held.Get("maxAngle").GetDouble(angle, true) && held.Get("rpm").GetInt(rpm, true));
-    EXPECT_EQ(feed, 25400);
+    // The fastest feed both units' dialogs take: an inch dialog's 1000 in a
+    // minute (25400 mm) is one a millimetre dialog refuses.
+    EXPECT_EQ(feed, 10000);
     EXPECT_EQ(plunge, 0);
     EXPECT_EQ(rpm, 100);
     EXPECT_EQ(angle, 89);

@@ -270,10 +270,12 @@ double DrillPointZ(const CMachineOp& op)
 // The drill's depth as its dialog takes it: the extra breakthrough below a
 // through hole's far end, a spot drill's depth below the mouth, each of any
 // sign (a negative one stops short) within a machine's travel, 10 m, either
-// way; beyond, it is brought to the nearer end and said with the dialog's
+// way; beyond, it is brought to the nearer end both units' fields take
+// (393.7 in, within the millimetre field's 10000) and said with the dialog's
 // name for it. The drill's plunge rate is its dialog's too.
 TEST(OperationValueRanges, DrillingDepthsAreHeldToTheDrillDialogsRange)
 {
+    const double held = 393.7 * 25.4;
     const struct {
         bool spot;
         const char* z;
@@ -282,9 +284,9 @@ TEST(OperationValueRanges, DrillingDepthsAreHeldToTheDrillDialogsRange)
     } cases[] = {
         {false, "0", false, 0.0},           {false, "-1016", false, 1016.0},    {false, "-1016.1", false, 1016.1},
         {false, "2", false, -2.0},          {false, "10000", false, -10000.0}, {false, "-10000", false, 10000.0},
-        {false, "-10000.1", true, 10000.0}, {false, "10500", true, -10000.0},  {false, "-50000", true, 10000.0},
-        {true, "-3", false, 8.0},           {true, "7", false, -2.0},           {true, "-10100", true, 10000.0},
-        {true, "20000", true, -10000.0},
+        {false, "-10000.1", true, held},    {false, "10500", true, -held},      {false, "-50000", true, held},
+        {true, "-3", false, 8.0},           {true, "7", false, -2.0},           {true, "-10100", true, held},
+        {true, "20000", true, -held},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.spot ? "spot " : "") + c.z);

@@ -101,7 +101,9 @@ std::optional<std::wstring> CheckDrillLengths(const DrillEditBuffer& buffer, boo
     if (!(buffer.diameter <= 0))
         if (auto problem = DrillLengthRangeMessage(buffer.diameter, metric, kDrillDiameterRange, Tr("Diameter")))
             return problem;
-    if (!(buffer.plungeRate < kDrillPlungeRange.min))
+    // The floor's own words give it in millimetres: an inch user is told the
+    // range in inches instead.
+    if (!metric || !(buffer.plungeRate < kDrillPlungeRange.min))
         if (auto problem = DrillLengthRangeMessage(buffer.plungeRate, metric, kDrillPlungeRange, Tr("Plunge Rate")))
             return problem;
     // The drilling operation keeps the tool number and speed that a job holds

@@ -93,7 +93,7 @@ CDimensionValidator CoordinateValidator(Dimension* value, const char* axis)
 {
     CDimensionValidator validator(value);
     validator.SetFieldName(wxGetTranslation(axis));
-    validator.SetRangeMM(-kMaxSetupPositionMM, kMaxSetupPositionMM);
+    validator.SetRange(-kMaxSetupPositionMM, kMaxSetupPositionMM, -kMaxSetupPositionInch, kMaxSetupPositionInch);
     return validator;
 }
 
@@ -381,7 +381,7 @@ void CdlgProgramZero3A::OnOK(wxCommandEvent&)
     for (const auto& [value, field, name] : {std::tuple{&x, xField, "X"}, std::tuple{&y, yField, "Y"},
                                              std::tuple{&z, zField, "Z"}})
         if (const auto problem = DimensionRangeMessage(value->GetMM(), mm, -kMaxSetupPositionMM, kMaxSetupPositionMM,
-                                                       -kMaxSetupPositionMM / 25.4, kMaxSetupPositionMM / 25.4,
+                                                       -kMaxSetupPositionInch, kMaxSetupPositionInch,
                                                        Tr(name))) {
             ShowRefusedField(*problem, field);
             return;

@@ -41,14 +41,15 @@ public:
 };
 
 // A support is a bar a machine can reach: its sizes within the largest travel,
-// its height among a job's positions. Beyond them its triangles would take the
-// model, and the stock around it, out of any job.
+// its height among a job's positions, each unit to the ends its fields tell.
+// Beyond them its triangles would take the model, and the stock around it,
+// out of any job.
 CDimensionValidator PolicyValidator(Dimension* value, std::shared_ptr<DimensionValidatorPolicyImpl> policy,
-                                    const wxString& fieldName, double minMM, double maxMM)
+                                    const wxString& fieldName, double maxMM, double maxInch, bool eitherSign)
 {
     CDimensionValidator validator(value);
     validator.SetPolicy(std::move(policy));
-    validator.SetRangeMM(minMM, maxMM);
+    validator.SetRange(eitherSign ? -maxMM : 0, maxMM, eitherSign ? -maxInch : 0, maxInch);
     if (!fieldName.empty())
         validator.SetFieldName(fieldName);
     return validator;
@@ -155,15 +156,15 @@ void CdlgSupportDimensions::CreateControls()
               wxALIGN_CENTER_VERTICAL | wxALL, border);
     auto* heightText = new wxTextCtrl(this, kHeightId, wxEmptyString, wxDefaultPosition, fieldSize);
     heightText->SetValidator(
-        PolicyValidator(&height, std::make_shared<FinitePositiveDimPolicy>(), wxGetTranslation("Height"), 0,
-                        machine_limits::kMaxTravelMM));
+        PolicyValidator(&height, std::make_shared<FinitePositiveDimPolicy>(), wxGetTranslation("Height"),
+                        machine_limits::kMaxTravelMM, machine_limits::kMaxTravelInch, false));
     grid->Add(heightText, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
     grid->Add(new wxStaticText(this, wxID_STATIC, wxGetTranslation("Support Width")), 0,
               wxALIGN_CENTER_VERTICAL | wxALL, border);
     auto* widthText = new wxTextCtrl(this, kWidthId, wxEmptyString, wxDefaultPosition, fieldSize);
     widthText->SetValidator(
-        PolicyValidator(&width, std::make_shared<FinitePositiveDimPolicy>(), wxGetTranslation("Width"), 0,
-                        machine_limits::kMaxTravelMM));
+        PolicyValidator(&width, std::make_shared<FinitePositiveDimPolicy>(), wxGetTranslation("Width"),
+                        machine_limits::kMaxTravelMM, machine_limits::kMaxTravelInch, false));
     grid->Add(widthText, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
 
     auto* position = new wxStaticBoxSizer(wxVERTICAL, this, wxGetTranslation("Vertical Position"));
@@ -181,7 +182,7 @@ void CdlgSupportDimensions::CreateControls()
     otherRow->Add(otherRadio, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
     otherText = new wxTextCtrl(group, kOtherTextId, wxEmptyString, wxDefaultPosition, fieldSize);
     otherText->SetValidator(PolicyValidator(&z, std::make_shared<FiniteDimPolicy>(), wxGetTranslation("Other"),
-                                            -kMaxSetupPositionMM, kMaxSetupPositionMM));
+                                            kMaxSetupPositionMM, kMaxSetupPositionInch, true));
     otherRow->Add(otherText, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
     for (wxTextCtrl* text : {heightText, widthText, otherText})
         WidenFieldFor(text, WidestLengthTexts());

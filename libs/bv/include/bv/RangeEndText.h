@@ -9,5 +9,9 @@
 // read exactly (0.00025); an end no six decimals give is rounded inwards
 // (`least`: up). '.' as separator, whatever the locale.
 std::wstring RangeEndToWString(double end, int decimals, bool least);
-// The same with `figures` significant figures ("{:.6g}"), for a notice.
+// The same with `figures` significant figures ("{:.6g}").
 std::wstring RangeEndToFigures(double end, int figures, bool least);
+// The figure RangeEndToWString gives, as a notice writes it: without the
+// zeros that end its decimals ("393.7", "10000"). A notice then tells the
+// same end a field's refusal tells, never a neighbour of it.
+std::wstring RangeEndToNotice(double end, int decimals, bool least);

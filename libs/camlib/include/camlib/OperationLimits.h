@@ -25,14 +25,19 @@ struct ValueRange {
     {
         return (aboveMin ? min < v : min - Slack(min) <= v) && v <= max + Slack(max);
     }
-    // The value held to the nearer end; NaN to the lower end. An excluded
-    // lower end cannot be held to: it is left to the caller.
+    // The value held to the nearer end that both units' fields take, so that
+    // a user of either unit is never handed a value their own field refuses
+    // (a feed held to 1000 in a minute is beyond a millimetre field's 10000);
+    // NaN to the lower end. An excluded lower end cannot be held to: it is
+    // left to the caller.
     constexpr double Nearest(double v) const
     {
-        if (!(v >= min))
-            return min;
-        return v > max ? max : v;
+        const double least = Larger(LeastFor(false), LeastFor(true));
+        const double most = Smaller(MostFor(false), MostFor(true));
+        return least <= most ? Clamp(v, least, most) : Clamp(v, min, max);
     }
+    // The value held to the nearer end that unit's own field takes.
+    constexpr double NearestFor(double v, bool inch) const { return Clamp(v, LeastFor(inch), MostFor(inch)); }
 
     // The ends a user of that unit is told, in millimetres.
     constexpr double LeastFor(bool inch) const { return Either(inch ? inchMin : mmMin, min); }
@@ -41,6 +46,14 @@ struct ValueRange {
 private:
     static constexpr double kNoUnitEnd = std::numeric_limits<double>::quiet_NaN();
     static constexpr double Either(double own, double joined) { return own == own ? own : joined; }
+    static constexpr double Larger(double a, double b) { return a > b ? a : b; }
+    static constexpr double Smaller(double a, double b) { return a < b ? a : b; }
+    static constexpr double Clamp(double v, double least, double most)
+    {
+        if (!(v >= least))
+            return least;
+        return v > most ? most : v;
+    }
     static constexpr double Slack(double limit) { return 5e-7 + 1e-12 * (limit < 0 ? -limit : limit); }
 };
 constexpr ValueRange EitherUnit(double minMM, double maxMM, double minInch, double maxInch)
@@ -76,6 +89,10 @@ constexpr double kMaxSetupLengthMM = 10000.0;
 constexpr double kMaxSetupLengthInch = 393.7;
 static_assert(kMaxSetupLengthInch * 25.4 <= kMaxSetupLengthMM, "an inch length is one a job keeps");
 constexpr double kMaxSetupPositionMM = 100000.0;
+// The same reach in inches: a whole figure, as the model's reach is told in
+// inches, whose millimetres stay within it.
+constexpr double kMaxSetupPositionInch = 3937.0;
+static_assert(kMaxSetupPositionInch * 25.4 <= kMaxSetupPositionMM, "an inch position is one a job keeps");
 // A height, a depth or a stock's side, as its dialog takes it in each unit.
 constexpr ValueRange kSetupLengthRange = EitherUnit(0.0, kMaxSetupLengthMM, 0.0, kMaxSetupLengthInch);
 // The retract height dialog takes any length above 0 (a job keeps a negative
@@ -87,7 +104,8 @@ constexpr ValueRange AboveLeast(ValueRange range)
 }
 constexpr ValueRange kRetractHeightRange = AboveLeast(kSetupLengthRange);
 // The program zero dialog's coordinates, and every position a setup keeps.
-constexpr ValueRange kSetupPositionRange{-kMaxSetupPositionMM, kMaxSetupPositionMM};
+constexpr ValueRange kSetupPositionRange =
+    EitherUnit(-kMaxSetupPositionMM, kMaxSetupPositionMM, -kMaxSetupPositionInch, kMaxSetupPositionInch);
 
 // Facing and stock-edge preparation: a plunge rate of 0 is accepted and
 // plunges at the feedrate (PlungeMoveRate in Output.h; no program is written
@@ -97,6 +115,10 @@ constexpr double kMaxStockPassDepthMM = 75.0, kMaxStockPassDepthInch = 3.0;
 // Drilling. The one plunge-rate floor of the drill dialog's check and of its
 // store, mm per minute: a rate the check accepts is always stored.
 constexpr double kDrillPlungeFloor = 0.1;
+// The same floor in inches: the least figure of an inch field's four decimals
+// above it, so that a rate the field shows is one it takes back.
+constexpr double kDrillPlungeFloorInch = 0.004;
+static_assert(kDrillPlungeFloorInch * 25.4 >= kDrillPlungeFloor, "an inch plunge is one the drill stores");
 // The drill dialog's lengths, millimetres (mm per minute for the rate) and
 // inches: a diameter up to a metre, a plunge as fast as any operation's feed.
 // Its depth (the extra breakthrough below a through hole, or a spot drill's
@@ -140,7 +162,7 @@ constexpr ValueRange kDrillDepthRange =
 // The drill dialog's spindle speed: any whole speed above 1.
 constexpr ValueRange kDrillRpmRange{2.0, double(kMaxRPM)};
 constexpr ValueRange kDrillPlungeRange =
-    EitherUnit(kDrillPlungeFloor, kMaxDrillPlungeMM, kDrillPlungeFloor / 25.4, kMaxDrillPlungeInch);
+    EitherUnit(kDrillPlungeFloor, kMaxDrillPlungeMM, kDrillPlungeFloorInch, kMaxDrillPlungeInch);
 // A drill's diameter as its dialog takes it: the drilling operation's tool is
 // made from it (its shaft, and its cutting diameter when the tip is flat), so
 // that tool is held to this range and not to the tool dialog's.

@@ -85,10 +85,13 @@ std::vector<OpValueField> ToolValueFieldsOf(std::string_view kind, const json_va
 
 // Holds the operation read from `entry` to its fields' ranges: a value outside
 // (or not a number) is replaced by what the reader kept in its place when that
-// is within the range, else by the kind's default brought into the range; a
+// is within the range, else by the kind's default brought into the range (a
+// number to the nearer end of the field of the user's unit, `userInch`; when
+// that is not known, to the nearer end both units' fields take); a
 // tool outside the tool dialog's ranges by the kind's default tool; a drilling
 // location beyond the positions a setup accepts is left out. Returns
 // the operation to keep (a new one when anything was replaced) and adds a
 // refusal for each value the file gave outside its range.
 std::shared_ptr<CMachineOp> BoundOperationValues(const std::shared_ptr<CMachineOp>& op, const json_value& entry,
-                                                 std::vector<OpValueRefusal>& refusals);
+                                                 std::vector<OpValueRefusal>& refusals,
+                                                 std::optional<bool> userInch = std::nullopt);
