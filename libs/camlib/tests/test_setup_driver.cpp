@@ -107,12 +107,14 @@ TEST(SetupDriver, CalculatesAndShowsProgress)
     ASSERT_FALSE(bar->positions.empty());
     EXPECT_EQ(bar->positions.back(), 999u);
 
-    // nothing left to calculate: done at the first poll, its pass once the
-    // worker has ended, and the last answer read
+    // Nothing left to calculate: the operation is not made again, and the bar
+    // still ends one step short of full. How many polls that takes depends on
+    // how busy the machine is, so it is not counted.
+    const int made = op->generateCount;
     auto again = std::make_shared<FakeBar>();
     EXPECT_TRUE(f.Run(again));
+    EXPECT_EQ(op->generateCount, made);
     ASSERT_FALSE(again->positions.empty());
-    EXPECT_LE(again->positions.size(), 3u);
     EXPECT_EQ(again->positions.back(), 999u);
 }
 
