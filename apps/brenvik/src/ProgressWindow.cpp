@@ -147,9 +147,7 @@ private:
         Repaint();
         // Once the frame is on the screen, the input made before it is all
         // in the program's hands: handled now, it reaches the watch.
-        AwaitTheScreen();
-        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-            loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
+        HandleTheInputBeforeTheScreen();
         cancelGoneFromScreen = true;
         answered = answered && !dialog->WasCancelled();
         if (answered && !pressed)

@@ -20,3 +20,9 @@ private:
     friend struct Filter;
     std::function<void(const std::string&)> note_;
 };
+
+// What of the display's input the program holds back now, in words: the
+// events the display sent that the toolkit has not yet read, whether the
+// toolkit has input it would hand on, and whether its main loop has anything
+// to run. GUI thread only.
+std::string InputHeldBack();

@@ -341,18 +341,19 @@ public:
     void Repaint() override { real->Repaint(); }
     bool Finishing(const std::wstring& message) override
     {
-        Note("told to finish");
+        Note("told to finish; " + InputHeldBack());
         const bool going = real->Finishing(message);
         NoteTheCancel(run->place, dialog);
-        Note(std::string("finishing answered ") + (going ? "going: the result goes in" : "cancelled"));
+        Note(std::string("finishing answered ") + (going ? "going: the result goes in" : "cancelled") + "; " +
+             InputHeldBack());
         return going;
     }
     bool HandOver() override
     {
-        Note("told to hand over");
+        Note("told to hand over; " + InputHeldBack());
         const bool going = real->HandOver();
         NoteTheCancel(run->place, dialog);
-        Note(std::string("hand-over answered ") + (going ? "going" : "cancelled"));
+        Note(std::string("hand-over answered ") + (going ? "going" : "cancelled") + "; " + InputHeldBack());
         return going;
     }
 

@@ -1,12 +1,18 @@
 #include "gui/PressWatch.h"
 
+#include <chrono>
 #include <utility>
 
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
+#include <wx/evtloop.h>
+#include <wx/utils.h>
 #include <wx/window.h>
 
 namespace {
+
+// How long input the toolkit holds back is waited for, at the most.
+constexpr int kInputHeldAtMostMs = 500;
 
 // Every emission of `name` on any widget passes the hook before any handler,
 // the toolkit's own included, can stop it.
@@ -53,10 +59,12 @@ PressWatch::PressWatch(wxWindow* top, wxWindow* control, std::function<void()> p
     const GSignalEmissionHook hook = &Hooks::OnEmission;
     keyHook_ = HookEmissions("key-press-event", hook, this);
     closeHook_ = HookEmissions("delete-event", hook, this);
+    read_ = std::make_unique<DisplayPresses>(top_, [this](double x, double y) { PressedAt(x, y); });
 }
 
 PressWatch::~PressWatch()
 {
+    read_.reset();
     Unhook("key-press-event", keyHook_);
     Unhook("delete-event", closeHook_);
     if (gesture_)
@@ -67,15 +75,20 @@ void PressWatch::Seen(GtkGesture* gesture, int, double x, double y, void* self)
 {
     // Only watched: the press goes on to the control as if nothing had seen it.
     gtk_gesture_set_state(gesture, GTK_EVENT_SEQUENCE_DENIED);
-    auto* watch = static_cast<PressWatch*>(self);
-    GtkWidget* top = watch->top_->GetHandle();
-    GtkWidget* control = watch->control_->GetHandle();
+    static_cast<PressWatch*>(self)->PressedAt(x, y);
+}
+
+void PressWatch::PressedAt(double x, double y)
+{
+    GtkWidget* top = top_->GetHandle();
+    GtkWidget* control = control_->GetHandle();
     int cx = 0, cy = 0;
-    if (!gtk_widget_translate_coordinates(top, control, static_cast<int>(x), static_cast<int>(y), &cx, &cy))
+    if (!top || !control || !gtk_widget_get_mapped(control) ||
+        !gtk_widget_translate_coordinates(top, control, static_cast<int>(x), static_cast<int>(y), &cx, &cy))
         return;
     if (cx >= 0 && cy >= 0 && cx < gtk_widget_get_allocated_width(control) &&
-        cy < gtk_widget_get_allocated_height(control) && watch->pressed_)
-        watch->pressed_();
+        cy < gtk_widget_get_allocated_height(control) && pressed_)
+        pressed_();
 }
 
 bool PressWatch::IsATry(void* widget, const void* event) const
@@ -101,4 +114,21 @@ void AwaitTheScreen()
 {
     if (GdkDisplay* display = gdk_display_get_default())
         gdk_display_sync(display);
+}
+
+void HandleTheInputBeforeTheScreen()
+{
+    AwaitTheScreen();
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (!loop)
+        return;
+    // A frame takes a display's refresh or so; one drawn for a window that
+    // went from the screen meanwhile may never end, and the wait with it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kInputHeldAtMostMs);
+    for (;;) {
+        loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
+        if (!DisplayInputUnread() || std::chrono::steady_clock::now() >= until)
+            return;
+        wxMilliSleep(1);
+    }
 }
