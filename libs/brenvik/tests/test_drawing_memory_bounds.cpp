@@ -26,6 +26,11 @@
 #include "bv/Polyline.h"
 #include "../../camlib/tests/failing_allocation.h"
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' runtime counts the heap it keeps.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
 
 std::string Svg(const std::string& body, double width, double height)
@@ -114,15 +119,26 @@ std::vector<CPolyline> Read(const std::string& text)
     return closed;
 }
 
+// The heap in use as the allocator the program runs on counts it: the
+// sanitizers keep a heap of their own, which mallinfo2 does not see.
+std::size_t HeapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
 // The image a parse holds through malloc, which the counting of the test's
 // allocations does not see.
 long long ParseBytes(const std::string& text)
 {
     std::vector<char> copy(text.begin(), text.end());
     copy.push_back('\0');
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = HeapInUse();
     NSVGimage* image = nsvgParse(copy.data(), "px", 72.0f);
-    const std::size_t after = mallinfo2().uordblks;
+    const std::size_t after = HeapInUse();
     nsvgDelete(image);
     return static_cast<long long>(after - before);
 }
